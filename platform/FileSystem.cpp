@@ -1,0 +1,61 @@
+#include "FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString currentDirectory()
+{
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+bool setCurrentDirectory(const QString &path)
+{
+    return QDir::setCurrent(path);
+}
+
+WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return {false, QStringLiteral("文件名为空")};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return {false, why};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
+bool deleteFile(const QString &path)
+{
+    return !path.isEmpty() && QFile::remove(path);
+}
+
+namespace {
+bool isWritableFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isDir() && info.isWritable();
+}
+} // namespace
+
+QString startFolder(const QString &programFolder)
+{
+    if (isWritableFolder(programFolder))
+        return programFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (isWritableFolder(documents))
+        return documents;
+    return QDir::homePath();
+}
+
+} // namespace platform

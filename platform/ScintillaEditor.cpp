@@ -1,0 +1,100 @@
+#include "ScintillaEditor.h"
+
+#include "EightBitText.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+namespace platform {
+
+ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent) {}
+
+void ScintillaEditor::applySettings(const EditorSettings &s)
+{
+    send(SCI_SETMARGINWIDTHN, 1, 0);
+
+    send(SCI_SETREADONLY, s.readOnly);
+    send(SCI_SETHSCROLLBAR, (s.scrollBars & 1) != 0);
+    send(SCI_SETVSCROLLBAR, (s.scrollBars & 2) != 0);
+    send(SCI_SETVIEWWS, s.viewWhitespace);
+    send(SCI_SETWHITESPACEFORE, 1, s.whitespaceFore);
+    send(SCI_SETWHITESPACEBACK, 1, s.whitespaceBack);
+    send(SCI_SETCURSOR, static_cast<unsigned long>(s.busyCursor ? 4 : -1));
+    send(SCI_SETEOLMODE, s.eolMode);
+    send(SCI_SETVIEWEOL, s.viewEol);
+    send(SCI_SETSELFORE, 1, s.selectionFore);
+    send(SCI_SETSELBACK, 1, s.selectionBack);
+    send(SCI_SETCARETFORE, s.caretFore);
+    send(SCI_SETCARETLINEVISIBLE, s.caretLineVisible);
+    send(SCI_SETCARETLINEBACK, s.caretLineBack);
+
+    send(SCI_SETINDENTATIONGUIDES, s.indentationGuides ? SC_IV_REAL : SC_IV_NONE);
+    send(SCI_SETWRAPMODE, s.wordWrap ? SC_WRAP_WORD : SC_WRAP_NONE);
+
+    send(SCI_SETCARETPERIOD, s.caretPeriod);
+    send(SCI_SETCARETWIDTH, s.caretWidth);
+    send(SCI_SETCODEPAGE, s.utf8 ? SC_CP_UTF8 : 0);
+}
+
+void ScintillaEditor::addText(const QByteArray &eightBit)
+{
+    if (eightBit.isEmpty())
+        return;
+    const QByteArray utf8 = fromEightBit(eightBit).toUtf8();
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+}
+
+QByteArray ScintillaEditor::rawText() const
+{
+    const long length = send(SCI_GETLENGTH);
+    QByteArray bytes(length + 1, '\0');
+    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
+    bytes.truncate(length);
+    return bytes;
+}
+
+QByteArray ScintillaEditor::text() const
+{
+    return toEightBit(QString::fromUtf8(rawText()));
+}
+
+QPoint ScintillaEditor::caretGlobalPos() const
+{
+    const long pos = send(SCI_GETCURRENTPOS);
+    const int x = int(send(SCI_POINTXFROMPOSITION, 0, pos));
+    const int y = int(send(SCI_POINTYFROMPOSITION, 0, pos));
+    const int lineHeight = int(send(SCI_TEXTHEIGHT, 0));
+    return viewport()->mapToGlobal(QPoint(x, y + lineHeight));
+}
+
+bool ScintillaEditor::focusNextPrevChild(bool next)
+{
+    // Tab stays in the text; Shift+Tab is left to the window's focus cycle.
+    if (!next)
+        return QAbstractScrollArea::focusNextPrevChild(false);
+    return QsciScintillaBase::focusNextPrevChild(next);
+}
+
+void ScintillaEditor::keyPressEvent(QKeyEvent *e)
+{
+    // Scintilla binds Esc to SCI_CANCEL and would swallow it; the window closes on Esc.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+    }
+    if (e->key() == Qt::Key_Backtab) {
+        QAbstractScrollArea::focusNextPrevChild(false);
+        return;
+    }
+    QsciScintillaBase::keyPressEvent(e);
+}
+
+void ScintillaEditor::contextMenuEvent(QContextMenuEvent *e)
+{
+    const QPoint at =
+        e->reason() == QContextMenuEvent::Keyboard ? caretGlobalPos() : e->globalPos();
+    e->accept();
+    emit contextMenuRequested(at);
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#include "EditorContextMenu.h"
+
+#include "EditorOperations.h"
+#include "platform/Clipboard.h"
+#include "platform/ScintillaEditor.h"
+
+EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor) : QMenu(&editor)
+{
+    using Sci = QsciScintillaBase;
+    const bool hasSelection = editor.send(Sci::SCI_GETSELECTIONEMPTY) == 0;
+    auto add = [&](const char *text, void (*operation)(platform::ScintillaEditor &), bool enabled) {
+        QAction *action =
+            addAction(QString::fromUtf8(text), this, [&editor, operation] { operation(editor); });
+        action->setEnabled(enabled);
+    };
+    add("撤消", Undo, editor.send(Sci::SCI_CANUNDO) != 0);
+    add("重复", Redo, editor.send(Sci::SCI_CANREDO) != 0);
+    addSeparator();
+    add("剪切", Cut, hasSelection);
+    add("复制", Copy, hasSelection);
+    add("粘贴", Paste, platform::clipboardHasText());
+    add("删除", DeleteSelection, hasSelection);
+    addSeparator();
+    add("选择全部", SelectAll, true);
+}
+
+void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos)
+{
+    EditorContextMenu menu(editor);
+    menu.exec(globalPos);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+class ScintillaEditor;
+}
+
+// The operations on the code editor. Each is one Scintilla message, so undo grouping,
+// clipboard handling and scrolling are the editor's own.
+
+// Inserts 8-bit text at the caret without replacing a selection; caret and anchor end up
+// after the text and the view does not scroll.
+void InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text);
+void Copy(platform::ScintillaEditor &editor);
+void Cut(platform::ScintillaEditor &editor);
+void Paste(platform::ScintillaEditor &editor);
+void DeleteSelection(platform::ScintillaEditor &editor);
+void Undo(platform::ScintillaEditor &editor);
+void Redo(platform::ScintillaEditor &editor);
+void SelectAll(platform::ScintillaEditor &editor);
+void ClearAll(platform::ScintillaEditor &editor);
+
+// Line numbers in a 20-pixel margin, no fold lines, and the two spare styles.
+void ConfigureCodeEditor(platform::ScintillaEditor &editor);

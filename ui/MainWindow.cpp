@@ -1,0 +1,137 @@
+#include "MainWindow.h"
+
+#include "Controls.h"
+#include "MainWindowDesign.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ScintillaEditor.h"
+#include "platform/TextSlot.h"
+#include "snippets/EditorContextMenu.h"
+#include "snippets/EditorOperations.h"
+#include "snippets/FixedSnippets.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+MainWindow::MainWindow(const Services &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services)
+{
+    const WindowDesign &design = mainWindowDesign();
+    applyWindowDesign(this, design);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    // Tooltips show on an inactive window too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    m_controls = buildControls(this, design, createControl);
+    m_editor = qobject_cast<platform::ScintillaEditor *>(control(QStringLiteral("代码编辑框1")));
+    m_parkedText = qobject_cast<platform::TextSlot *>(control(QStringLiteral("编辑框1")));
+    Q_ASSERT(m_editor && m_parkedText);
+    m_editor->applySettings(codeEditorSettings());
+
+    // The creation handler.
+    ConfigureCodeEditor(*m_editor);
+    wireButtons();
+    setFocusProxy(m_editor);
+    m_editor->setFocus();
+}
+
+void MainWindow::onClicked(const char *designName, void (MainWindow::*handler)())
+{
+    auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(designName)));
+    Q_ASSERT(button);
+    connect(button, &QAbstractButton::clicked, this, handler);
+}
+
+void MainWindow::wireButtons()
+{
+    const struct
+    {
+        const char *name;
+        const QByteArray &snippet;
+    } snippetButtons[] = {
+        {"编辑框换行", FixedSnippets::LineBreak}, {"换行符按钮1", FixedSnippets::BreakTag},
+        {"粗体按钮1", FixedSnippets::Bold},       {"斜体按钮1", FixedSnippets::Italic},
+        {"空格按钮1", FixedSnippets::Space},      {"下划线按钮1", FixedSnippets::Underline},
+        {"段落按钮1", FixedSnippets::Paragraph},  {"全屏DIV按钮2", FixedSnippets::FullScreenDiv},
+    };
+    for (const auto &b : snippetButtons) {
+        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(b.name)));
+        Q_ASSERT(button);
+        const QByteArray snippet = b.snippet;
+        connect(button, &QAbstractButton::clicked, this,
+                [this, snippet] { InsertAtCaret(*m_editor, snippet); });
+    }
+
+    const struct
+    {
+        const char *name;
+        void (*operation)(platform::ScintillaEditor &);
+    } editButtons[] = {
+        {"复制按钮1", Copy},     {"剪切按钮1", Cut},
+        {"粘贴按钮1", Paste},    {"删除按钮1", DeleteSelection},
+        {"撤销按钮1", Undo},     {"恢复按钮1", Redo},
+        {"清空代码1", ClearAll},
+    };
+    for (const auto &b : editButtons) {
+        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(b.name)));
+        Q_ASSERT(button);
+        const auto operation = b.operation;
+        connect(button, &QAbstractButton::clicked, this,
+                [this, operation] { operation(*m_editor); });
+    }
+    connect(qobject_cast<QAbstractButton *>(control(QStringLiteral("全选复制1"))),
+            &QAbstractButton::clicked, this, [this] {
+                SelectAll(*m_editor);
+                Copy(*m_editor);
+            });
+    onClicked("关于按钮3", &MainWindow::showAbout);
+
+    connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
+            [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
+}
+
+void MainWindow::showAbout()
+{
+    if (m_services.messageBoxes)
+        m_services.messageBoxes->showPlain(aboutCaption(), aboutText());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *e)
+{
+    // Free drag: a left press on bare background moves the window, one on a control not.
+    if (e->button() != Qt::LeftButton || childAt(e->position().toPoint())) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    // No window manager to hand the move to: follow the mouse ourselves.
+    m_dragging = true;
+    m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_dragging && (e->buttons() & Qt::LeftButton))
+        move(e->globalPosition().toPoint() - m_dragOffset);
+    QWidget::mouseMoveEvent(e);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_dragging = false;
+    QWidget::mouseReleaseEvent(e);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+// Windows are designed as data: one row per control, in list order. The first row lies on
+// top; creation runs from the last row to the first.
+enum class ControlKind
+{
+    CodeEditor,
+    CaptionedPictureButton,
+    PictureButton,
+    TransparentLabel,
+    HyperlinkLabel,
+    HiddenEditBox,
+    SaveDialog,
+    EditBox,
+    Label,
+    PushButton,
+    RadioButton,
+    ColourPicker,
+};
+
+enum ControlFlag : unsigned
+{
+    NoFlags = 0,
+    Centred = 1u << 0,    // edit box: text centred
+    SongFont = 1u << 1,   // "宋体", 12 px character height
+    MultiLine = 1u << 2,  // edit box: Enter starts a new line, wraps, vertical scroll bar
+    Engraved = 1u << 3,   // label: a white copy one pixel right and down
+    HandCursor = 1u << 4, // picture button: the pointing hand over it
+    Checked = 1u << 5,    // radio button: selected when the window opens
+};
+
+struct ControlDesign
+{
+    const char *name;
+    ControlKind kind;
+    int left, top, width, height;
+    bool visible;
+    int focusPlace;      // place in the Tab cycle, 1 first; 0 = no focus stop
+    const char *text;    // caption or initial text; nullptr = none
+    const char *toolTip; // nullptr = none
+    unsigned flags = NoFlags;
+    unsigned colour = 0; // colour picker: initial 0x00BBGGRR value
+
+    QString qName() const { return QString::fromUtf8(name); }
+    QString qText() const { return text ? QString::fromUtf8(text) : QString(); }
+    QString qToolTip() const { return toolTip ? QString::fromUtf8(toolTip) : QString(); }
+};
+
+struct WindowDesign
+{
+    const char *caption;
+    QSize clientSize;
+    QSize outerSize; // frame and title bar included; the window is centred by this size
+    std::vector<ControlDesign> controls;
+
+    const ControlDesign *find(const QString &name) const;
+};
+
+// Makes one widget for a row; the kinds are known to ui/Controls.
+using ControlFactory = QWidget *(*)(const ControlDesign &, QWidget *parent);
+
+// Builds every control of a design on `window`: object name, geometry, visibility,
+// stacking and the Tab cycle. Returns the controls by design name.
+QHash<QString, QWidget *> buildControls(QWidget *window, const WindowDesign &design,
+                                        ControlFactory factory);
+
+// Fixed client size, caption and centring on the primary screen by the outer size.
+void applyWindowDesign(QWidget *window, const WindowDesign &design);
