@@ -1,5 +1,6 @@
 #include "ScintillaEditor.h"
 
+#include "Clipboard.h"
 #include "EightBitText.h"
 
 #include <QContextMenuEvent>
@@ -58,6 +59,14 @@ QByteArray ScintillaEditor::text() const
     return toEightBit(QString::fromUtf8(rawText()));
 }
 
+void ScintillaEditor::paste()
+{
+    if (clipboardHasText())
+        send(SCI_PASTE);
+    else if (send(SCI_GETSELECTIONEMPTY) == 0)
+        send(SCI_CLEAR);
+}
+
 QPoint ScintillaEditor::caretGlobalPos() const
 {
     const long pos = send(SCI_GETCURRENTPOS);
@@ -80,6 +89,10 @@ void ScintillaEditor::keyPressEvent(QKeyEvent *e)
     // Scintilla binds Esc to SCI_CANCEL and would swallow it; the window closes on Esc.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         e->ignore();
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        paste();
         return;
     }
     if (e->key() == Qt::Key_Backtab) {

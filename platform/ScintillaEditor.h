@@ -57,6 +57,10 @@ public:
         return SendScintilla(msg, wParam, lParam);
     }
 
+    // SCI_PASTE, except that a clipboard without text still deletes the selection, as
+    // pasting "nothing" over it should.
+    void paste();
+
     // The caret's place in global coordinates, where a menu opened from the keyboard goes.
     QPoint caretGlobalPos() const;
 

@@ -19,7 +19,7 @@ void Cut(platform::ScintillaEditor &editor)
 
 void Paste(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_PASTE);
+    editor.paste();
 }
 
 void DeleteSelection(platform::ScintillaEditor &editor)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QStringList>
+
+// Records what the program would have shown instead of blocking on a real box.
+class FakeMessageBoxes : public platform::MessageBoxes
+{
+public:
+    struct Shown
+    {
+        bool error;
+        QString caption;
+        QString text;
+    };
+    QList<Shown> shown;
+
+    void showPlain(const QString &caption, const QString &text) override
+    {
+        shown.append({false, caption, text});
+    }
+    void showError(const QString &caption, const QString &text) override
+    {
+        shown.append({true, caption, text});
+    }
+};
