@@ -36,7 +36,8 @@ private slots:
     void typingGoesToTheEditorAtStart();
     void editorKeys();
     void enterPressesNoButton();
-    void escapeFromEditorClosesAndExitsZero();
+    void escapeClosesAndExitsZero_data();
+    void escapeClosesAndExitsZero();
 
     void snippetButtons_data();
     void snippetButtons();
@@ -185,10 +186,20 @@ void TestMainWindow::enterPressesNoButton()
     QCOMPARE(QApplication::focusWidget(), bold);
 }
 
-void TestMainWindow::escapeFromEditorClosesAndExitsZero()
+void TestMainWindow::escapeClosesAndExitsZero_data()
 {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("from the editor") << "代码编辑框1";
+    QTest::newRow("from a button") << "粗体按钮1";
+}
+
+void TestMainWindow::escapeClosesAndExitsZero()
+{
+    QFETCH(QString, focus);
     InsertAtCaret(m_window->editor(), "unsaved");
-    QTimer::singleShot(0, this, [this] { QTest::keyClick(&m_window->editor(), Qt::Key_Escape); });
+    QWidget *w = m_window->control(focus);
+    w->setFocus();
+    QTimer::singleShot(0, this, [w] { QTest::keyClick(w, Qt::Key_Escape); });
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); }); // never hang
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!m_window->isVisible());
