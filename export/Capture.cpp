@@ -1,6 +1,7 @@
 #include "Capture.h"
 
 #include "platform/Clipboard.h"
+#include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
@@ -13,6 +14,12 @@ QByteArray CaptureEditorText(platform::ScintillaEditor &editor, platform::TextSl
     if (editor.send(QsciScintillaBase::SCI_GETLENGTH) > 0) {
         Copy(editor);
         text = platform::readClipboardText();
+        // The 8-bit clipboard text ends at the first NUL, but Scintilla hands the clipboard a
+        // blank for each NUL, so the cut is made here, where the document still has it.
+        const QByteArray document = editor.rawText();
+        const qsizetype nul = document.indexOf('\0');
+        if (nul >= 0)
+            text.truncate(platform::toEightBit(QString::fromUtf8(document.first(nul))).size());
     }
     parking.setText(text);
     return parking.text();

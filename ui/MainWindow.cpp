@@ -33,6 +33,8 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
 
     // The creation handler.
     ConfigureCodeEditor(*m_editor);
+    m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_parkedText, m_services.saveDialog,
+                                            m_services.messageBoxes, this);
     wireButtons();
     setFocusProxy(m_editor);
     m_editor->setFocus();
@@ -88,6 +90,8 @@ void MainWindow::wireButtons()
                 Copy(*m_editor);
             });
     onClicked("关于按钮3", &MainWindow::showAbout);
+    connect(qobject_cast<QAbstractButton *>(control(QStringLiteral("保存文本1"))),
+            &QAbstractButton::clicked, this, [this] { m_saveFlow->save(); });
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "export/SaveFlow.h"
+
 #include <QHash>
 #include <QPoint>
 #include <QWidget>
 
+#include <memory>
+
 namespace platform {
 class MessageBoxes;
+class SaveFileDialog;
 class ScintillaEditor;
 class TextSlot;
 } // namespace platform
@@ -16,6 +21,7 @@ class QAbstractButton;
 struct Services
 {
     platform::MessageBoxes *messageBoxes = nullptr;
+    platform::SaveFileDialog *saveDialog = nullptr;
 };
 
 class MainWindow : public QWidget
@@ -44,6 +50,7 @@ private:
     QHash<QString, QWidget *> m_controls;
     platform::ScintillaEditor *m_editor = nullptr;
     platform::TextSlot *m_parkedText = nullptr;
+    std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SaveFileDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     platform::SystemMessageBoxes messageBoxes;
     Services services;
     services.messageBoxes = &messageBoxes;
+    platform::SystemSaveFileDialog saveDialog;
+    services.saveDialog = &saveDialog;
 
     std::unique_ptr<MainWindow> window;
     try {

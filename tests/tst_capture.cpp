@@ -1,0 +1,119 @@
+#include "export/Capture.h"
+#include "platform/EightBitText.h"
+#include "platform/ScintillaEditor.h"
+#include "platform/TextSlot.h"
+#include "snippets/EditorOperations.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QTest>
+
+using Sci = QsciScintillaBase;
+
+class TestCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void takesTheEditorsBytes_data();
+    void takesTheEditorsBytes();
+    void charactersGbkLacksArriveAsReferences();
+    void stopsAtNul();
+    void emptyEditorKeepsTheClipboard();
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    platform::ScintillaEditor *m_editor = nullptr;
+};
+
+void TestCapture::init()
+{
+    m_window = std::make_unique<MainWindow>(Services{});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_editor = &m_window->editor();
+}
+
+void TestCapture::cleanup()
+{
+    m_window.reset();
+}
+
+void TestCapture::takesTheEditorsBytes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // 音画论坛 <p>文本</p> CRLF, with the euro sign (0x80) and a space entity.
+    const QByteArray line("\xD2\xF4\xBB\xAD\xC2\xDB\xCC\xB3 <p>\xCE\xC4\xB1\xBE</p>\x80&nbsp;\r\n");
+    QTest::newRow("ascii") << QByteArray("<img src=\"a.jpg\" />");
+    QTest::newRow("Chinese and CRLF") << line.repeated(3);
+    QTest::newRow("a 1 MB document") << line.repeated(1024 * 1024 / line.size() + 1);
+}
+
+void TestCapture::takesTheEditorsBytes()
+{
+    QFETCH(QByteArray, text);
+    m_window->parkedText().setText("old");
+    InsertAtCaret(*m_editor, text);
+
+    const QByteArray captured = CaptureEditorText(*m_editor, m_window->parkedText());
+
+    QCOMPARE(captured.size(), text.size());
+    QVERIFY(captured == text);
+    QVERIFY(m_window->parkedText().text() == text);
+    // The user sees what select-all and copy leave behind.
+    const long length = m_editor->send(Sci::SCI_GETLENGTH);
+    QCOMPARE(m_editor->send(Sci::SCI_GETCURRENTPOS), 0L);
+    QCOMPARE(m_editor->send(Sci::SCI_GETANCHOR), length);
+    QVERIFY(QGuiApplication::clipboard()->text() == platform::fromEightBit(text));
+    // So a snippet inserted next lands at the very start.
+    InsertAtCaret(*m_editor, "<br>");
+    QVERIFY(m_editor->text() == "<br>" + text);
+}
+
+void TestCapture::charactersGbkLacksArriveAsReferences()
+{
+    InsertAtCaret(*m_editor, "a");
+    // Typed through an input method (an emoji picker)...
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("😀"));
+    QApplication::sendEvent(m_editor, &typed);
+    // ...and pasted from another program.
+    QGuiApplication::clipboard()->setText(QStringLiteral("™中"));
+    Paste(*m_editor);
+    QCOMPARE(m_editor->rawText(), QStringLiteral("a😀™中").toUtf8());
+
+    QCOMPARE(CaptureEditorText(*m_editor, m_window->parkedText()),
+             QByteArray("a&#128512;&#8482;\xD6\xD0"));
+}
+
+void TestCapture::stopsAtNul()
+{
+    // 中a NUL cd, as UTF-8 in the document.
+    const QByteArray withNul("\xE4\xB8\xAD"
+                             "a\0cd",
+                             7);
+    m_editor->SendScintilla(Sci::SCI_ADDTEXT, withNul.size(), withNul.constData());
+    QCOMPARE(m_editor->send(Sci::SCI_GETLENGTH), 7L);
+    QCOMPARE(CaptureEditorText(*m_editor, m_window->parkedText()), QByteArray("\xD6\xD0"
+                                                                              "a"));
+    QCOMPARE(m_window->parkedText().text(), QByteArray("\xD6\xD0"
+                                                       "a"));
+}
+
+void TestCapture::emptyEditorKeepsTheClipboard()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板里的旧内容"));
+    m_window->parkedText().setText("old");
+
+    QCOMPARE(CaptureEditorText(*m_editor, m_window->parkedText()), QByteArray());
+    QCOMPARE(m_window->parkedText().text(), QByteArray());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("剪贴板里的旧内容"));
+}
+
+QTEST_MAIN(TestCapture)
+#include "tst_capture.moc"

@@ -1,0 +1,371 @@
+#include "export/Page.h"
+#include "export/SaveFlow.h"
+#include "platform/EightBitText.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SaveFileDialog.h"
+#include "platform/ScintillaEditor.h"
+#include "platform/TextSlot.h"
+#include "snippets/EditorOperations.h"
+#include "ui/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// Answers the save dialog as a user would: each answer is a path to confirm, or a null
+// string for Cancel.
+class FakeSaveDialog : public platform::SaveFileDialog
+{
+public:
+    QList<QString> answers;
+    QList<platform::SaveDialogSettings> opened; // the settings as each opening saw them
+    QList<QByteArray> parkedAtOpening;
+    QWidget *owner = nullptr;
+    platform::TextSlot *parking = nullptr;
+
+    bool open(platform::SaveDialogSettings &settings, QWidget *ownerWindow) override
+    {
+        opened << settings;
+        owner = ownerWindow;
+        if (parking)
+            parkedAtOpening << parking->text();
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (answer.isNull())
+            return false;
+        settings.fileName = answer;
+        return true;
+    }
+};
+
+class FakeMessageBoxes : public platform::MessageBoxes
+{
+public:
+    QStringList errors;
+    QStringList plain;
+    void showPlain(const QString &, const QString &text) override { plain << text; }
+    void showError(const QString &, const QString &text) override { errors << text; }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : ~0u;
+}
+
+// Sets or clears the immutable attribute, which even root cannot write past.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+class TestSaveText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void savesThePage_data();
+    void savesThePage();
+    void cancelWritesNothing();
+    void replacesALongerFileEntirely();
+    void secondSaveStartsAtTheFirstPath();
+    void failedSaveKeepsTheOldFileAndTellsTheUser_data();
+    void failedSaveKeepsTheOldFileAndTellsTheUser();
+    void runningOutOfRoomKeepsTheOldFile();
+
+private:
+    void type(const QByteArray &eightBit) { InsertAtCaret(m_window->editor(), eightBit); }
+    void clickSave()
+    {
+        QTest::mouseClick(
+            qobject_cast<QAbstractButton *>(m_window->control(QStringLiteral("保存文本1"))),
+            Qt::LeftButton);
+    }
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QString m_startDirectory;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    FakeSaveDialog m_dialog;
+    FakeMessageBoxes m_messages;
+    std::unique_ptr<MainWindow> m_window;
+    QString m_immutable; // a file made immutable by a test, cleared in cleanup()
+};
+
+void TestSaveText::init()
+{
+    m_startDirectory = QDir::currentPath();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    m_dialog = FakeSaveDialog();
+    m_messages = FakeMessageBoxes();
+
+    Services services;
+    services.saveDialog = &m_dialog;
+    services.messageBoxes = &m_messages;
+    m_window = std::make_unique<MainWindow>(services);
+    m_dialog.parking = &m_window->parkedText();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestSaveText::cleanup()
+{
+    m_window.reset();
+    if (!m_immutable.isEmpty())
+        setImmutable(m_immutable, false);
+    m_immutable.clear();
+    QDir::setCurrent(m_startDirectory);
+    m_folder.reset();
+}
+
+void TestSaveText::savesThePage_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("size");
+    QTest::newRow("abc") << QByteArray("abc") << "page.txt" << 423;
+    QTest::newRow("empty editor, whatever the clipboard holds")
+        << QByteArray() << "empty.html" << 420;
+    // <p>音画</p> CRLF, twice.
+    const QByteArray chinese = QByteArray("<p>\xD2\xF4\xBB\xAD</p>\r\n").repeated(2);
+    QTest::newRow("Chinese and CRLF") << chinese << "中文名.htm" << 398 + 26 + 22;
+}
+
+void TestSaveText::savesThePage()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, fileName);
+    QFETCH(int, size);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before the click"));
+    type(text);
+    const QString path = m_folder->filePath(fileName);
+    m_dialog.answers = {path};
+
+    clickSave();
+
+    QCOMPARE(m_dialog.opened.size(), 1);
+    const platform::SaveDialogSettings &s = m_dialog.opened.first();
+    QCOMPARE(s.filter, QStringLiteral("文本文件|*.txt|网页文件|*.html;*.htm|所有文件|*.*"));
+    QCOMPARE(s.filterIndex, 0);
+    QCOMPARE(s.defaultExtension, QStringLiteral(".txt"));
+    QCOMPARE(s.initialDirectory, QDir::toNativeSeparators(m_folder->path()));
+    QCOMPARE(s.fileName, QString());
+    QCOMPARE(s.title, QString());
+    QVERIFY(s.confirmOverwrite);
+    QVERIFY(s.folderMustExist);
+    QCOMPARE(m_dialog.owner, m_window.get());
+    // The text was captured before the dialog opened.
+    QCOMPARE(m_dialog.parkedAtOpening.value(0), text);
+
+    const QByteArray saved = readFile(path);
+    QCOMPARE(saved.size(), size);
+    QCOMPARE(saved, BuildPage(text, PageVariant::Save));
+    QCOMPARE(m_messages.errors, QStringList());
+    QCOMPARE(filesIn(m_folder->path()), QStringList{fileName});
+    // A new file gets the usual rights, not a temporary file's owner-only ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(modeOf(path), 0666u & ~unsigned(mask));
+}
+
+void TestSaveText::cancelWritesNothing()
+{
+    const QByteArray text("<b>\xD2\xF4\xBB\xAD</b>\r\nabc");
+    type(text);
+    m_dialog.answers = {QString()};
+
+    clickSave();
+
+    QCOMPARE(m_dialog.opened.size(), 1);
+    QCOMPARE(filesIn(m_folder->path()), QStringList());
+    QCOMPARE(QDir::currentPath(), m_folder->path());
+    QCOMPARE(m_messages.errors, QStringList());
+    QCOMPARE(m_dialog.opened.first().fileName, QString());
+    // The capture's traces stay: all selected, caret at the start, the clipboard holds it.
+    platform::ScintillaEditor &editor = m_window->editor();
+    QCOMPARE(editor.send(Sci::SCI_GETCURRENTPOS), 0L);
+    QCOMPARE(editor.send(Sci::SCI_GETANCHOR), editor.send(Sci::SCI_GETLENGTH));
+    QCOMPARE(QGuiApplication::clipboard()->text(), platform::fromEightBit(text));
+}
+
+void TestSaveText::replacesALongerFileEntirely()
+{
+    const QString path = m_folder->filePath(QStringLiteral("old.html"));
+    QVERIFY(writeFile(path, QByteArray(10000, 'x')));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup));
+    type("abc");
+    m_dialog.answers = {path};
+
+    clickSave();
+
+    QCOMPARE(readFile(path), BuildPage("abc", PageVariant::Save));
+    QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("old.html")});
+    // The replacement keeps the rights the user gave the file.
+    QCOMPARE(modeOf(path), 0640u);
+    QCOMPARE(m_messages.errors, QStringList());
+}
+
+void TestSaveText::secondSaveStartsAtTheFirstPath()
+{
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString first = other.filePath(QStringLiteral("first.html"));
+    const QString second = other.filePath(QStringLiteral("second.txt"));
+    type("one");
+    m_dialog.answers = {first, QString(), second};
+
+    clickSave();
+    QCOMPARE(QDir::currentPath(), other.path());
+    clickSave(); // cancelled: the dialog keeps the first path
+    type("two");
+    clickSave();
+
+    QCOMPARE(m_dialog.opened.size(), 3);
+    QCOMPARE(m_dialog.opened.at(0).initialDirectory, QDir::toNativeSeparators(m_folder->path()));
+    for (int i : {1, 2}) {
+        QCOMPARE(m_dialog.opened.at(i).fileName, first);
+        QCOMPARE(m_dialog.opened.at(i).initialDirectory, QDir::toNativeSeparators(other.path()));
+    }
+    QCOMPARE(readFile(first), BuildPage("one", PageVariant::Save));
+    QCOMPARE(readFile(second), BuildPage("twoone", PageVariant::Save));
+    QCOMPARE(filesIn(m_folder->path()), QStringList());
+}
+
+void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("read-only file") << "read-only";
+    QTest::newRow("immutable file") << "immutable";
+    QTest::newRow("folder without write rights") << "locked folder";
+    QTest::newRow("parent is a file") << "parent is a file";
+    QTest::newRow("target is a folder") << "folder";
+}
+
+void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser()
+{
+    QFETCH(QString, kind);
+    const QByteArray old("old content, kept");
+    const QString folder = m_folder->path();
+    QString path = m_folder->filePath(QStringLiteral("page.html"));
+    QByteArray expected = old; // what the path holds afterwards; null: nothing there
+    if (kind == QLatin1String("read-only") || kind == QLatin1String("locked folder")) {
+        if (::geteuid() == 0)
+            QSKIP("root writes past permission bits");
+        QVERIFY(writeFile(path, old));
+        if (kind == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        else
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else if (kind == QLatin1String("immutable")) {
+        QVERIFY(writeFile(path, old));
+        if (!setImmutable(path, true))
+            QSKIP("this file system or user cannot set the immutable attribute");
+        m_immutable = path;
+    } else if (kind == QLatin1String("parent is a file")) {
+        QVERIFY(writeFile(m_folder->filePath(QStringLiteral("page.html")), old));
+        path = m_folder->filePath(QStringLiteral("page.html/inner.txt"));
+        expected = QByteArray();
+    } else {
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("page.html")));
+        expected = QByteArray();
+    }
+    type("new text");
+    m_dialog.answers = {path};
+
+    clickSave();
+
+    if (kind == QLatin1String("locked folder"))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    if (!expected.isNull())
+        QCOMPARE(readFile(path), expected);
+    else
+        QVERIFY(!QFileInfo(path).isFile());
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page.html")});
+    QCOMPARE(m_messages.errors.size(), 1);
+    const QString message = m_messages.errors.first();
+    QVERIFY2(message.contains(path), qPrintable(message));
+    // The reason follows the path.
+    QVERIFY2(message.size() > message.indexOf(path) + path.size() + 10, qPrintable(message));
+    QCOMPARE(m_window->parkedText().text(), QByteArray("new text"));
+}
+
+void TestSaveText::runningOutOfRoomKeepsTheOldFile()
+{
+    const QString path = m_folder->filePath(QStringLiteral("page.html"));
+    const QByteArray old("old content, kept");
+    QVERIFY(writeFile(path, old));
+    type(QByteArray("<p>\xD2\xF4\xBB\xAD</p>\r\n").repeated(10000));
+    m_dialog.answers = {path};
+
+    // A file-size limit makes every write past 4 KiB fail as a full disk would.
+    struct rlimit before = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    clickSave();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("page.html")});
+    QCOMPARE(m_messages.errors.size(), 1);
+    const QString message = m_messages.errors.first();
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+}
+
+QTEST_MAIN(TestSaveText)
+#include "tst_savetext.moc"
