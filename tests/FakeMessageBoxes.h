@@ -16,6 +16,15 @@ public:
     };
     QList<Shown> shown;
 
+    QStringList errors() const
+    {
+        QStringList texts;
+        for (const Shown &s : shown)
+            if (s.error)
+                texts << s.text;
+        return texts;
+    }
+
     void showPlain(const QString &caption, const QString &text) override
     {
         shown.append({false, caption, text});

@@ -1,3 +1,4 @@
+#include "FakeMessageBoxes.h"
 #include "export/Page.h"
 #include "export/SaveFlow.h"
 #include "platform/EightBitText.h"
@@ -56,14 +57,6 @@ public:
     }
 };
 
-class FakeMessageBoxes : public platform::MessageBoxes
-{
-public:
-    QStringList errors;
-    QStringList plain;
-    void showPlain(const QString &, const QString &text) override { plain << text; }
-    void showError(const QString &, const QString &text) override { errors << text; }
-};
 
 QByteArray readFile(const QString &path)
 {
@@ -146,7 +139,7 @@ void TestSaveText::init()
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir::setCurrent(m_folder->path()));
     m_dialog = FakeSaveDialog();
-    m_messages = FakeMessageBoxes();
+    m_messages.shown.clear();
 
     Services services;
     services.saveDialog = &m_dialog;
@@ -209,7 +202,7 @@ void TestSaveText::savesThePage()
     const QByteArray saved = readFile(path);
     QCOMPARE(saved.size(), size);
     QCOMPARE(saved, BuildPage(text, PageVariant::Save));
-    QCOMPARE(m_messages.errors, QStringList());
+    QCOMPARE(m_messages.errors(), QStringList());
     QCOMPARE(filesIn(m_folder->path()), QStringList{fileName});
     // A new file gets the usual rights, not a temporary file's owner-only ones.
     const mode_t mask = ::umask(0);
@@ -228,7 +221,7 @@ void TestSaveText::cancelWritesNothing()
     QCOMPARE(m_dialog.opened.size(), 1);
     QCOMPARE(filesIn(m_folder->path()), QStringList());
     QCOMPARE(QDir::currentPath(), m_folder->path());
-    QCOMPARE(m_messages.errors, QStringList());
+    QCOMPARE(m_messages.errors(), QStringList());
     QCOMPARE(m_dialog.opened.first().fileName, QString());
     // The capture's traces stay: all selected, caret at the start, the clipboard holds it.
     platform::ScintillaEditor &editor = m_window->editor();
@@ -252,7 +245,7 @@ void TestSaveText::replacesALongerFileEntirely()
     QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("old.html")});
     // The replacement keeps the rights the user gave the file.
     QCOMPARE(modeOf(path), 0640u);
-    QCOMPARE(m_messages.errors, QStringList());
+    QCOMPARE(m_messages.errors(), QStringList());
 }
 
 void TestSaveText::secondSaveStartsAtTheFirstPath()
@@ -332,8 +325,8 @@ void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser()
     else
         QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(filesIn(folder), QStringList{QStringLiteral("page.html")});
-    QCOMPARE(m_messages.errors.size(), 1);
-    const QString message = m_messages.errors.first();
+    QCOMPARE(m_messages.errors().size(), 1);
+    const QString message = m_messages.errors().first();
     QVERIFY2(message.contains(path), qPrintable(message));
     // The reason follows the path.
     QVERIFY2(message.size() > message.indexOf(path) + path.size() + 10, qPrintable(message));
@@ -361,8 +354,8 @@ void TestSaveText::runningOutOfRoomKeepsTheOldFile()
 
     QCOMPARE(readFile(path), old);
     QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("page.html")});
-    QCOMPARE(m_messages.errors.size(), 1);
-    const QString message = m_messages.errors.first();
+    QCOMPARE(m_messages.errors().size(), 1);
+    const QString message = m_messages.errors().first();
     QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
 }
