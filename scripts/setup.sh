@@ -9,6 +9,7 @@ packages=(
     libqscintilla2-qt6-dev
     qt6-webengine-dev
     libicu-dev
+    qt6-translations-l10n
     fonts-noto-cjk fontconfig
 )
 

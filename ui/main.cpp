@@ -4,7 +4,10 @@
 #include "platform/SaveFileDialog.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <exception>
 
@@ -16,6 +19,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OstrelHTML"));
     QApplication::setApplicationDisplayName(QString());
+
+    // The whole interface is Chinese, whatever the desktop's language, so Qt's own dialogs
+    // (save, colour, message boxes) speak Chinese too.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
 
     platform::setCurrentDirectory(platform::startFolder(QCoreApplication::applicationDirPath()));
 
