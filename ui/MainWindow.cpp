@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Controls.h"
+#include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
@@ -34,6 +35,7 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     // The creation handler.
     ConfigureCodeEditor(*m_editor);
     wireButtons();
+    wireDialogOpeners();
     setFocusProxy(m_editor);
     m_editor->setFocus();
 }
@@ -91,6 +93,17 @@ void MainWindow::wireButtons()
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
+}
+
+void MainWindow::wireDialogOpeners()
+{
+    // Each click opens its dialog afresh from the design and waits until it has closed.
+    for (const InsertDialogKind &kind : insertDialogKinds()) {
+        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(kind.opener)));
+        Q_ASSERT(button);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, &kind] { runInsertDialog(kind, *m_editor, this); });
+    }
 }
 
 void MainWindow::showAbout()
