@@ -1,6 +1,7 @@
 #include "InsertDialog.h"
 
 #include "ColourPicker.h"
+#include "Controls.h"
 #include "DialogControls.h"
 #include "DialogDesigns.h"
 #include "platform/EightBitText.h"
@@ -27,11 +28,7 @@ InsertDialog::InsertDialog(const WindowDesign &design, QWidget *parent)
     setAutoFillBackground(true);
 
     applyWindowDesign(this, design);
-    m_controls = buildControls(this, design, [](const ControlDesign &c, QWidget *p) {
-        QWidget *w = createDialogControl(c, p);
-        Q_ASSERT(w);
-        return w;
-    });
+    m_controls = buildControls(this, design, createControl);
     for (const ControlDesign &c : design.controls)
         if (c.focusPlace == 1)
             control(c.qName())->setFocus(Qt::ActiveWindowFocusReason);
@@ -68,6 +65,19 @@ void InsertDialog::requestClose()
 {
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void InsertDialog::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // QDialog hands the focus widget a Tab focus-in while the window is not yet active,
+    // which would select the whole first field; it opens with the caret at the start and
+    // nothing selected.
+    if (visible)
+        for (QLineEdit *box : findChildren<QLineEdit *>()) {
+            box->deselect();
+            box->setCursorPosition(0);
+        }
 }
 
 void InsertDialog::keyPressEvent(QKeyEvent *e)

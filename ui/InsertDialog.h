@@ -33,6 +33,8 @@ public:
     // Close window: posted, so the running handler can still read the controls.
     void requestClose();
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 
