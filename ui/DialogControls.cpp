@@ -2,10 +2,10 @@
 
 #include "ColourPicker.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace {
 
@@ -55,6 +55,48 @@ QString MultiLineEditBox::text() const
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
+bool DialogRadioButton::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
+QList<DialogRadioButton *> DialogRadioButton::group() const
+{
+    return parentWidget()->findChildren<DialogRadioButton *>(Qt::FindDirectChildrenOnly);
+}
+
+void DialogRadioButton::keyPressEvent(QKeyEvent *e)
+{
+    int step = 0;
+    switch (e->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    default:
+        QRadioButton::keyPressEvent(e);
+        return;
+    }
+    const QList<DialogRadioButton *> buttons = group();
+    const qsizetype n = buttons.size();
+    DialogRadioButton *next = buttons[(buttons.indexOf(this) + step + n) % n];
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->click();
+}
+
+void DialogRadioButton::focusInEvent(QFocusEvent *e)
+{
+    QRadioButton::focusInEvent(e);
+    // QAbstractButton leaves only the focused button of an exclusive group in the Tab cycle;
+    // here every button keeps its own place.
+    for (DialogRadioButton *b : group())
+        b->setFocusPolicy(Qt::StrongFocus);
+}
+
 void EngravedLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -95,7 +137,7 @@ QWidget *createDialogControl(const ControlDesign &c, QWidget *parent)
     }
     case ControlKind::RadioButton: {
         // Radio buttons of one window form one exclusive group, as their parent is shared.
-        auto *radio = new QRadioButton(c.qText(), parent);
+        auto *radio = new DialogRadioButton(c.qText(), parent);
         radio->setChecked(c.flags & Checked);
         return radio;
     }

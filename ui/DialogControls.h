@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 // The control kinds of the insert dialogs. Returns nullptr for a row that is not one of
 // them, so the general factory can handle it.
@@ -19,6 +20,25 @@ public:
 
     // The text with "\r\n" line ends, as a Windows edit box holds it.
     QString text() const;
+};
+
+// A radio button of the dialogs' one group. A click anywhere on it selects it; every arrow
+// key moves to the next button of the group (the other one, with two) and selects it; each
+// button of the group stays a Tab stop of its own.
+class DialogRadioButton : public QRadioButton
+{
+    Q_OBJECT
+
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    QList<DialogRadioButton *> group() const;
 };
 
 // A transparent label with the engraved look: a white copy of the text lies one pixel
