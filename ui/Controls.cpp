@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "DialogControls.h"
+
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
 
@@ -21,6 +23,9 @@ QPushButton *plainButton(const ControlDesign &c, QWidget *parent)
 
 QWidget *createControl(const ControlDesign &c, QWidget *parent)
 {
+    // The insert dialogs' kinds (and the engraved label) are made in DialogControls.
+    if (QWidget *dialogControl = createDialogControl(c, parent))
+        return dialogControl;
     switch (c.kind) {
     case ControlKind::CodeEditor:
         return new platform::ScintillaEditor(parent);

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Controls.h"
+#include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
@@ -36,6 +37,7 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_parkedText, m_services.saveDialog,
                                             m_services.messageBoxes, this);
     wireButtons();
+    wireDialogOpeners();
     setFocusProxy(m_editor);
     m_editor->setFocus();
 }
@@ -95,6 +97,17 @@ void MainWindow::wireButtons()
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
+}
+
+void MainWindow::wireDialogOpeners()
+{
+    // Each click opens its dialog afresh from the design and waits until it has closed.
+    for (const InsertDialogKind &kind : insertDialogKinds()) {
+        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(kind.opener)));
+        Q_ASSERT(button);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, &kind] { runInsertDialog(kind, *m_editor, this); });
+    }
 }
 
 void MainWindow::showAbout()

@@ -43,6 +43,7 @@ protected:
 
 private:
     void wireButtons();
+    void wireDialogOpeners();
     void onClicked(const char *designName, void (MainWindow::*handler)());
     void showAbout();
 

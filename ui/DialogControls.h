@@ -1,0 +1,58 @@
+#pragma once
+
+#include "WindowDesign.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+// The control kinds of the insert dialogs. Returns nullptr for a row that is not one of
+// them, so the general factory can handle it.
+QWidget *createDialogControl(const ControlDesign &design, QWidget *parent);
+
+// The multi-line edit box: Enter starts a new line, long lines wrap, Tab moves on.
+class MultiLineEditBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit MultiLineEditBox(QWidget *parent = nullptr);
+
+    // The text with "\r\n" line ends, as a Windows edit box holds it.
+    QString text() const;
+};
+
+// A radio button of the dialogs' one group. A click anywhere on it selects it; every arrow
+// key moves to the next button of the group (the other one, with two) and selects it; each
+// button of the group stays a Tab stop of its own.
+class DialogRadioButton : public QRadioButton
+{
+    Q_OBJECT
+
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    QList<DialogRadioButton *> group() const;
+};
+
+// A transparent label with the engraved look: a white copy of the text lies one pixel
+// right and one pixel down under the black text.
+class EngravedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
+
+// The text of a dialog's edit box as the handlers read it; empty for other widgets.
+QString editBoxText(const QWidget *editBox);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "WindowDesign.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QHash>
+
+#include <vector>
+
+namespace platform {
+class ScintillaEditor;
+}
+
+// One insert dialog, built from its design: a fixed, application-modal window on the
+// button-face background whose OK is 按钮1 and Cancel 按钮2. No button is a default button
+// and Enter presses none; Esc and the close box close it without inserting.
+class InsertDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    InsertDialog(const WindowDesign &design, QWidget *parent);
+
+    QWidget *control(const QString &designName) const { return m_controls.value(designName); }
+
+    // The values the handlers read: an edit box's text as 8-bit text ("\r\n" line breaks),
+    // a radio button's selected state, a colour picker's 0x00BBGGRR colour.
+    QByteArray text(const char *designName) const;
+    bool isSelected(const char *designName) const;
+    unsigned colour(const char *designName) const;
+
+    // Close window: posted, so the running handler can still read the controls.
+    void requestClose();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QWidget *controlNamed(const char *designName) const;
+
+    QHash<QString, QWidget *> m_controls;
+};
+
+// One kind of insert dialog: the MainWindow button that opens it, its design, and its OK
+// handler, which reads the fields, inserts into the editor and asks for the close.
+struct InsertDialogKind
+{
+    const char *name; // the dialog's design name, e.g. "ImageDialog"
+    const char *opener;
+    const WindowDesign &(*design)();
+    void (*accept)(InsertDialog &dialog, platform::ScintillaEditor &editor);
+    void (*prepare)(InsertDialog &dialog) = nullptr; // extra wiring of its controls
+};
+
+const std::vector<InsertDialogKind> &insertDialogKinds();
+
+// Creates the dialog afresh from its design and runs it modally over `parent`; returns
+// after it has closed.
+void runInsertDialog(const InsertDialogKind &kind, platform::ScintillaEditor &editor,
+                     QWidget *parent);
