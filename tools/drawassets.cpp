@@ -109,12 +109,10 @@ void drawBrackets(QPainter &p, const QRectF &box, const QColor &colour, qreal wi
     p.setBrush(Qt::NoBrush);
     const qreal l = box.left(), r = box.right(), t = box.top(), b = box.bottom();
     const qreal w = box.width(), h = box.height();
-    p.drawPolyline(QPolygonF{{l + 0.30 * w, t + 0.18 * h},
-                             {l + 0.04 * w, t + 0.50 * h},
-                             {l + 0.30 * w, t + 0.82 * h}});
-    p.drawPolyline(QPolygonF{{r - 0.30 * w, t + 0.18 * h},
-                             {r - 0.04 * w, t + 0.50 * h},
-                             {r - 0.30 * w, t + 0.82 * h}});
+    p.drawPolyline(QPolygonF{
+        {l + 0.30 * w, t + 0.18 * h}, {l + 0.04 * w, t + 0.50 * h}, {l + 0.30 * w, t + 0.82 * h}});
+    p.drawPolyline(QPolygonF{
+        {r - 0.30 * w, t + 0.18 * h}, {r - 0.04 * w, t + 0.50 * h}, {r - 0.30 * w, t + 0.82 * h}});
     Q_UNUSED(b);
     p.restore();
 }
@@ -201,8 +199,7 @@ QImage drawBackground()
     // A small caption over the editor.
     p.setPen(QColor(110, 118, 132));
     p.setFont(letteringFont(12, QFont::Normal));
-    p.drawText(QRectF(42, 131, 320, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("代码"));
+    p.drawText(QRectF(42, 131, 320, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("代码"));
 
     // The logo at the lower right: a round badge with the note and brackets, and a name.
     const QPointF centre(668, 404);
@@ -264,8 +261,8 @@ struct PictureButton
 };
 
 const PictureButton pictureButtons[] = {
-    {"image", 86, "图 片"},    {"link", 103, "超 链 接"},     {"text", 90, "文 字"},
-    {"flash", 98, "FLASH"},    {"music", 92, "音 乐"},        {"fulldiv", 90, "全 屏 D I V"},
+    {"image", 86, "图 片"}, {"link", 103, "超 链 接"}, {"text", 90, "文 字"},
+    {"flash", 98, "FLASH"}, {"music", 92, "音 乐"},    {"fulldiv", 90, "全 屏 D I V"},
     {"about", 76, "关 于"},
 };
 

@@ -1,5 +1,11 @@
 #include "Controls.h"
 
+#include "CaptionedPictureButton.h"
+#include "HyperlinkLabel.h"
+#include "PictureButton.h"
+#include "Pictures.h"
+#include "TransparentLabel.h"
+
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
 
@@ -25,21 +31,29 @@ QWidget *createControl(const ControlDesign &c, QWidget *parent)
     case ControlKind::CodeEditor:
         return new platform::ScintillaEditor(parent);
     case ControlKind::CaptionedPictureButton:
-    case ControlKind::PictureButton:
+        return new CaptionedPictureButton(c.qText(), parent);
+    case ControlKind::PictureButton: {
+        auto *button = new PictureButton(pictureButtonPicture(c.qName(), false),
+                                         pictureButtonPicture(c.qName(), true), parent);
+        button->setCursor((c.flags & HandCursor) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        return button;
+    }
     case ControlKind::PushButton:
         return plainButton(c, parent);
     case ControlKind::TransparentLabel: {
-        auto *label = new QLabel(c.qText(), parent);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
+        auto *label = new TransparentLabel(c.qText(), parent);
+        if (c.flags & SongFont) {
+            QFont song(QStringLiteral("宋体"));
+            song.setPixelSize(12);
+            label->setFont(song);
+        }
         return label;
     }
     case ControlKind::HyperlinkLabel:
+        return new HyperlinkLabel(c.qText(), parent);
     case ControlKind::Label: {
         auto *label = new QLabel(c.qText(), parent);
-        label->setAlignment(c.kind == ControlKind::HyperlinkLabel
-                                ? Qt::AlignCenter
-                                : Qt::AlignLeft | Qt::AlignVCenter);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     }
     case ControlKind::HiddenEditBox:

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
 namespace platform {
 class MessageBoxes;
+class ShellOpener;
 class ScintillaEditor;
 class TextSlot;
 } // namespace platform
@@ -16,6 +18,7 @@ class QAbstractButton;
 struct Services
 {
     platform::MessageBoxes *messageBoxes = nullptr;
+    platform::ShellOpener *shellOpener = nullptr; // 超级链接框1 opens the maker's site
 };
 
 class MainWindow : public QWidget
@@ -30,6 +33,7 @@ public:
     QWidget *control(const QString &designName) const { return m_controls.value(designName); }
 
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -46,4 +50,5 @@ private:
     platform::TextSlot *m_parkedText = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;
+    QPixmap m_background;
 };

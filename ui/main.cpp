@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ShellOpener.h"
+#include "platform/SongFonts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,7 +14,10 @@ int main(int argc, char *argv[])
     // The preview's browser shares OpenGL contexts; this must be set before the
     // application object exists, even though the browser is loaded only later.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Before anything reads fontconfig, the preview's browser included.
+    platform::useProgramFontconfig();
     QApplication app(argc, argv);
+    platform::substituteSongFaces();
     QApplication::setApplicationName(QStringLiteral("OstrelHTML"));
     QApplication::setApplicationDisplayName(QString());
 
@@ -21,6 +26,8 @@ int main(int argc, char *argv[])
     platform::SystemMessageBoxes messageBoxes;
     Services services;
     services.messageBoxes = &messageBoxes;
+    platform::DesktopShellOpener shellOpener;
+    services.shellOpener = &shellOpener;
 
     std::unique_ptr<MainWindow> window;
     try {
