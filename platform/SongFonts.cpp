@@ -1,20 +1,24 @@
 #include "SongFonts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QStringList>
 
 namespace platform {
 
-void useProgramFontconfig()
+void useProgramFontconfig(const QString &programFolder)
 {
 #ifdef Q_OS_LINUX
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
         return;
     // The application object, which knows the program's folder, does not exist yet.
     const QDir programDir =
-        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absoluteDir();
+        !programFolder.isEmpty()
+            ? QDir(programFolder)
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                  .absoluteDir();
     const QStringList candidates{
         programDir.filePath(QStringLiteral("ostrelhtml-fonts.conf")),       // build tree
         programDir.filePath(QStringLiteral(OHE_INSTALLED_FONTCONFIG_FILE)), // installed

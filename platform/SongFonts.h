@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace platform {
 
 // Windows pages and designs ask for the Song face by the names "宋体", "SimSun" and
@@ -9,8 +11,9 @@ namespace platform {
 // Before the application object exists: unless FONTCONFIG_FILE is set already, points it
 // at the program's fontconfig file (the system configuration plus the aliases), found
 // beside the program in the build tree or under share/ when installed. Fontconfig readers
-// started later, the preview's browser among them, inherit it.
-void useProgramFontconfig();
+// started later, the preview's browser among them, inherit it. `programDir` empty: the
+// folder of the running program.
+void useProgramFontconfig(const QString &programDir = QString());
 
 // After the application object exists: the same aliases for Qt's own font matching.
 void substituteSongFaces();

@@ -5,6 +5,7 @@
 // Every picture is drawn at its exact size in the window, so nothing is scaled at run time.
 // The lettering uses the Noto CJK faces of fonts-noto-cjk.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -17,7 +18,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRandomGenerator>
 
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -227,28 +230,86 @@ QImage drawBackground()
 
 // ---------------------------------------------------------------- button face
 
-// The corners carry the mask colour: the button leaves them out and its own face fill
-// shows there. They are drawn in the default button face colour, so the few corner pixels
-// that JPEG shifts off the mask colour still match the fill at rest. The face itself keeps
-// clear of that colour, so none of it is masked. Grey only, written as a greyscale JPEG:
-// no colour subsampling smears the edges.
+// A two-pixel margin and the corners carry the mask colour: the button leaves them out,
+// so its frame and its (lightened) face fill show around the face under the pointer. They
+// are drawn in the default button face colour, so at rest the button is just the face on
+// the panel. Grey only, written as a greyscale JPEG: no colour subsampling smears edges.
 QImage drawButtonFace()
 {
     QImage image = newImage(75, 28);
     image.fill(Panel);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF face(0.5, 0.5, 74, 27);
-    QLinearGradient g(0, 0, 0, 28);
+    const QRectF face(2.5, 2.5, 70, 23);
+    QLinearGradient g(0, 2, 0, 26);
     g.setColorAt(0.0, QColor(253, 253, 253));
     g.setColorAt(0.5, QColor(245, 245, 245));
-    g.setColorAt(0.5001, QColor(233, 233, 233));
+    g.setColorAt(0.5001, QColor(232, 232, 232));
     g.setColorAt(1.0, QColor(214, 214, 214));
     p.setPen(QPen(QColor(146, 146, 146), 1));
     p.setBrush(g);
-    p.drawRoundedRect(face, 5, 5);
+    p.drawRoundedRect(face, 4, 4);
     p.end();
     return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// JPEG moves pixels near edges by a level or two, and the button masks by one exact
+// colour. So the face is encoded again and again, each time nudging the source pixels by
+// what the decoder got wrong, until every margin pixel decodes to the mask colour and no
+// face pixel does. Returns the encoded bytes, to be written as they are.
+QByteArray encodeWithExactMask(const QImage &drawn)
+{
+    const uchar maskLevel = qGray(Panel.rgb());
+    QImage source = drawn;
+    QByteArray best;
+    int bestWrong = INT_MAX;
+    QRandomGenerator random(1234);
+    for (int round = 0; round < 500 && bestWrong > 0; ++round) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(100);
+        writer.write(source);
+        const QImage decoded =
+            QImage::fromData(bytes, "JPEG").convertToFormat(QImage::Format_Grayscale8);
+        int wrong = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int want = drawn.constScanLine(y)[x];
+                const int got = decoded.constScanLine(y)[x];
+                uchar &src = source.scanLine(y)[x];
+                if (want == maskLevel && got != want) {
+                    // Plain correction settles most pixels; a seeded jitter shakes loose
+                    // the few that oscillate between two neighbours' corrections.
+                    const int jitter = round < 50 ? 0 : int(random.bounded(3)) - 1;
+                    src = uchar(qBound(0, src + (want - got) + jitter, 255));
+                    ++wrong;
+                } else if (want != maskLevel && got == maskLevel) {
+                    src = uchar(qBound(0, src + (want > maskLevel ? 1 : -1), 255));
+                    ++wrong;
+                }
+            }
+        }
+        if (wrong < bestWrong) {
+            bestWrong = wrong;
+            best = bytes;
+        }
+    }
+    if (bestWrong > 0)
+        std::fprintf(stderr, "face: %d pixels miss the mask colour\n", bestWrong);
+    return best;
+}
+
+bool saveBytes(const QByteArray &bytes, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s %d bytes\n", qPrintable(path), int(bytes.size()));
+    return true;
 }
 
 // ---------------------------------------------------------------- picture buttons
@@ -357,8 +418,7 @@ int main(int argc, char *argv[])
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = save(drawBackground(), out + "/pictures/background.jpg", 92);
-    // Best quality keeps the mask colour of the corners as exact as JPEG allows.
-    ok &= save(drawButtonFace(), out + "/pictures/face.jpg", 100);
+    ok &= saveBytes(encodeWithExactMask(drawButtonFace()), out + "/pictures/face.jpg");
     for (const PictureButton &b : pictureButtons) {
         const QString base = out + "/pictures/" + QLatin1String(b.key);
         const QString lettering = QString::fromUtf8(b.lettering);

@@ -18,11 +18,11 @@ void TransparentLabel::paintEvent(QPaintEvent *)
     // The box is sized for a Song face whose line is as tall as its characters. Faces that
     // stand in for it (Noto Serif CJK) carry a much taller line box, which would push the
     // last credit line out of the box; so lines are set at the character height plus two
-    // pixels, with the baseline where the Song face has it.
+    // pixels, the baseline a character height below the line's top.
     const QFont f = font();
     const int pixelSize = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
     const int lineHeight = pixelSize + 2;
-    const qreal baseline = qRound(pixelSize * 0.92);
+    const qreal baseline = pixelSize;
 
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
