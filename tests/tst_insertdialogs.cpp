@@ -4,6 +4,7 @@
 #include "ui/DialogControls.h"
 #include "ui/InsertDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/TransparentLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,6 +45,8 @@ QString widgetText(const QWidget *w)
         return label->text();
     if (auto *button = qobject_cast<const QAbstractButton *>(w))
         return button->text();
+    if (auto *label = qobject_cast<const TransparentLabel *>(w))
+        return label->text();
     return editBoxText(w);
 }
 

@@ -57,7 +57,6 @@ public:
     }
 };
 
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

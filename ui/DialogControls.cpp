@@ -97,17 +97,6 @@ void DialogRadioButton::focusInEvent(QFocusEvent *e)
         b->setFocusPolicy(Qt::StrongFocus);
 }
 
-void EngravedLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
-    const QRect r = contentsRect();
-    p.setPen(Qt::white);
-    p.drawText(r.translated(1, 1), flags, text());
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(r, flags, text());
-}
-
 QWidget *createDialogControl(const ControlDesign &c, QWidget *parent)
 {
     switch (c.kind) {
@@ -118,15 +107,6 @@ QWidget *createDialogControl(const ControlDesign &c, QWidget *parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     }
-    case ControlKind::TransparentLabel:
-        if (!(c.flags & Engraved))
-            return nullptr;
-        {
-            auto *label = new EngravedLabel(c.qText(), parent);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(true);
-            return label;
-        }
     case ControlKind::PushButton: {
         auto *button = new QPushButton(c.qText(), parent);
         // In a dialog every push button is auto-default unless told otherwise; Enter must

@@ -41,18 +41,5 @@ private:
     QList<DialogRadioButton *> group() const;
 };
 
-// A transparent label with the engraved look: a white copy of the text lies one pixel
-// right and one pixel down under the black text.
-class EngravedLabel : public QLabel
-{
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *e) override;
-};
-
 // The text of a dialog's edit box as the handlers read it; empty for other widgets.
 QString editBoxText(const QWidget *editBox);

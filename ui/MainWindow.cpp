@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "Controls.h"
+#include "HyperlinkLabel.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
+#include "Pictures.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
@@ -13,16 +15,17 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 
 MainWindow::MainWindow(const Services &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services)
+      m_services(services), m_background(backgroundPicture())
 {
     const WindowDesign &design = mainWindowDesign();
     applyWindowDesign(this, design);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    setWindowIcon(applicationIcon());
     // Tooltips show on an inactive window too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
@@ -31,6 +34,10 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_parkedText = qobject_cast<platform::TextSlot *>(control(QStringLiteral("编辑框1")));
     Q_ASSERT(m_editor && m_parkedText);
     m_editor->applySettings(codeEditorSettings());
+    if (auto *link = qobject_cast<HyperlinkLabel *>(control(QStringLiteral("超级链接框1")))) {
+        link->setAddress(QUrl(makerAddress()));
+        link->setShellOpener(m_services.shellOpener);
+    }
 
     // The creation handler.
     ConfigureCodeEditor(*m_editor);
@@ -114,6 +121,13 @@ void MainWindow::showAbout()
 {
     if (m_services.messageBoxes)
         m_services.messageBoxes->showPlain(aboutCaption(), aboutText());
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    // Tiled from the top-left corner wherever the window is larger than the picture.
+    QPainter p(this);
+    p.drawTiledPixmap(rect(), m_background);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)

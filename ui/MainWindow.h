@@ -3,6 +3,7 @@
 #include "export/SaveFlow.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 namespace platform {
 class MessageBoxes;
 class SaveFileDialog;
+class ShellOpener;
 class ScintillaEditor;
 class TextSlot;
 } // namespace platform
@@ -22,6 +24,7 @@ struct Services
 {
     platform::MessageBoxes *messageBoxes = nullptr;
     platform::SaveFileDialog *saveDialog = nullptr;
+    platform::ShellOpener *shellOpener = nullptr; // 超级链接框1 opens the maker's site
 };
 
 class MainWindow : public QWidget
@@ -36,6 +39,7 @@ public:
     QWidget *control(const QString &designName) const { return m_controls.value(designName); }
 
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -54,4 +58,5 @@ private:
     std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1
     bool m_dragging = false;
     QPoint m_dragOffset;
+    QPixmap m_background;
 };

@@ -2,6 +2,8 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveFileDialog.h"
+#include "platform/ShellOpener.h"
+#include "platform/SongFonts.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,7 +18,10 @@ int main(int argc, char *argv[])
     // The preview's browser shares OpenGL contexts; this must be set before the
     // application object exists, even though the browser is loaded only later.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Before anything reads fontconfig, the preview's browser included.
+    platform::useProgramFontconfig();
     QApplication app(argc, argv);
+    platform::substituteSongFaces();
     QApplication::setApplicationName(QStringLiteral("OstrelHTML"));
     QApplication::setApplicationDisplayName(QString());
 
@@ -24,8 +29,7 @@ int main(int argc, char *argv[])
     // (save, colour, message boxes) speak Chinese too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
     platform::setCurrentDirectory(platform::startFolder(QCoreApplication::applicationDirPath()));
@@ -35,6 +39,8 @@ int main(int argc, char *argv[])
     services.messageBoxes = &messageBoxes;
     platform::SystemSaveFileDialog saveDialog;
     services.saveDialog = &saveDialog;
+    platform::DesktopShellOpener shellOpener;
+    services.shellOpener = &shellOpener;
 
     std::unique_ptr<MainWindow> window;
     try {

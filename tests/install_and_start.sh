@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix, checks what the desktop needs is
+# there, and starts the installed copy: it must come up and stay up.
+set -euo pipefail
+build_dir="$1"
+prefix="$(mktemp -d)"
+pid=""
+cleanup() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -x "$prefix/bin/ostrelhtml" ] || fail "no program in bin/"
+desktop="$prefix/share/applications/ostrelhtml.desktop"
+[ -f "$desktop" ] || fail "no .desktop entry"
+grep -qx 'Exec=ostrelhtml' "$desktop" || fail ".desktop: Exec"
+grep -qx 'Icon=ostrelhtml' "$desktop" || fail ".desktop: Icon"
+grep -qx 'Categories=Development;WebDevelopment;' "$desktop" || fail ".desktop: Categories"
+grep -qx 'Name=OstrelHTML简易代码编辑器' "$desktop" || fail ".desktop: Name"
+for size in 16 24 32 48 64 72 96 128; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/ostrelhtml.png"
+    [ -f "$icon" ] || fail "no ${size}px icon"
+    file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+        fail "${size}px icon: $(file -b "$icon")"
+done
+[ -f "$prefix/share/ostrelhtml/fonts.conf" ] || fail "no fontconfig file"
+
+# Started from a folder away from the build tree.
+workdir="$(mktemp -d -p "$prefix")"
+cd "$workdir"
+env -u FONTCONFIG_FILE "$prefix/bin/ostrelhtml" &
+pid=$!
+sleep 2
+kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the installed program did not stay up"; }
+echo "installed program up after 2 s"
