@@ -48,6 +48,7 @@ QWidget *createControl(const ControlDesign &c, QWidget *parent)
     case ControlKind::EditBox:
     case ControlKind::RadioButton:
     case ControlKind::ColourPicker:
+    case ControlKind::WebBrowser:
         break;
     }
     // The save dialog control has no window of its own; it only holds a place in the design.

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 #include "MainWindowDesign.h"
+#include "PreviewWindow.h"
+#include "export/PreviewFlow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
@@ -88,6 +90,7 @@ void MainWindow::wireButtons()
                 Copy(*m_editor);
             });
     onClicked("关于按钮3", &MainWindow::showAbout);
+    onClicked("实时预览1", &MainWindow::preview);
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
@@ -97,6 +100,12 @@ void MainWindow::showAbout()
 {
     if (m_services.messageBoxes)
         m_services.messageBoxes->showPlain(aboutCaption(), aboutText());
+}
+
+void MainWindow::preview()
+{
+    RunPreview(*m_editor, *m_parkedText, m_services.messageBoxes,
+               [this] { showPreviewWindow(m_services.messageBoxes); });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)

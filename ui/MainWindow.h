@@ -39,6 +39,7 @@ private:
     void wireButtons();
     void onClicked(const char *designName, void (MainWindow::*handler)());
     void showAbout();
+    void preview();
 
     Services m_services;
     QHash<QString, QWidget *> m_controls;
