@@ -79,7 +79,7 @@ BrowserFactory *loadBrowserModule(QString *why)
             loadedFactory() = factory;
             return factory;
         }
-        errors << error;
+        errors << QDir::toNativeSeparators(file) + QStringLiteral("：") + error;
     }
     if (why)
         *why = errors.join(QLatin1Char('\n'));
