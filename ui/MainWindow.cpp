@@ -5,6 +5,8 @@
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "Pictures.h"
+#include "PreviewWindow.h"
+#include "export/PreviewFlow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
@@ -101,6 +103,7 @@ void MainWindow::wireButtons()
     onClicked("关于按钮3", &MainWindow::showAbout);
     connect(qobject_cast<QAbstractButton *>(control(QStringLiteral("保存文本1"))),
             &QAbstractButton::clicked, this, [this] { m_saveFlow->save(); });
+    onClicked("实时预览1", &MainWindow::preview);
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
@@ -128,6 +131,12 @@ void MainWindow::paintEvent(QPaintEvent *)
     // Tiled from the top-left corner wherever the window is larger than the picture.
     QPainter p(this);
     p.drawTiledPixmap(rect(), m_background);
+}
+
+void MainWindow::preview()
+{
+    RunPreview(*m_editor, *m_parkedText, m_services.messageBoxes,
+               [this] { showPreviewWindow(m_services.messageBoxes); });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)

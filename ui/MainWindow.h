@@ -50,6 +50,7 @@ private:
     void wireDialogOpeners();
     void onClicked(const char *designName, void (MainWindow::*handler)());
     void showAbout();
+    void preview();
 
     Services m_services;
     QHash<QString, QWidget *> m_controls;

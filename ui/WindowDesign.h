@@ -24,6 +24,7 @@ enum class ControlKind
     PushButton,
     RadioButton,
     ColourPicker,
+    WebBrowser, // a place holder; the browser itself comes from the browser module
 };
 
 enum ControlFlag : unsigned

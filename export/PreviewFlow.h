@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class MessageBoxes;
+class ScintillaEditor;
+class TextSlot;
+} // namespace platform
+
+// Where the preview page lives: the current directory, this platform's separator, temp.htm.
+// Formed anew at each use, so a save that moves the current directory moves the preview.
+QString PreviewFilePath();
+
+// The click of 实时预览1: captures the editor's text, wraps it as a preview page and writes
+// it to PreviewFilePath, then runs `showPreviewWindow`, which returns once the window has
+// closed. When the page cannot be written the user is told why and no window opens, since
+// it would show a stale page or an error page.
+void RunPreview(platform::ScintillaEditor &editor, platform::TextSlot &parking,
+                platform::MessageBoxes *messageBoxes,
+                const std::function<void()> &showPreviewWindow);

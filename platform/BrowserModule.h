@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtPlugin>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// An embedded web browser made by the browser module. Nothing here is a QObject, so the
+// program and the module share no meta-object code and the interface stays a plain vtable.
+//
+// The browser belongs to its widget: it is destroyed with widget(), by the widget's parent.
+class BrowserView
+{
+public:
+    virtual QWidget *widget() = 0;
+
+    // Starts loading a file of the local file system; returns at once.
+    virtual void navigateToLocalFile(const QString &path) = 0;
+    virtual void setLoadFinishedHandler(std::function<void(bool ok)> handler) = 0;
+
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    // The rendered page read back, for checks; the answers arrive later on the UI thread.
+    virtual void readPlainText(std::function<void(const QString &)> done) = 0;
+    virtual void runJavaScript(const QString &script,
+                               std::function<void(const QVariant &)> done) = 0;
+
+protected:
+    ~BrowserView() = default;
+};
+
+// The root object of the browser module implements this.
+class BrowserFactory
+{
+public:
+    virtual ~BrowserFactory() = default;
+    virtual BrowserView *createBrowser(QWidget *parent) = 0;
+};
+
+// Loads the browser module on first use and keeps it loaded; later calls give the same
+// factory. Looks beside the program first, then where an installed copy keeps it. On
+// failure returns nullptr and says why in `why`.
+BrowserFactory *loadBrowserModule(QString *why);
+
+// Where loadBrowserModule looks, in order (file names without the platform's prefix and
+// suffix).
+QStringList browserModuleCandidates();
+
+// Makes loadBrowserModule use this one module file from now on (tests point it at the
+// module they built, or at a missing or broken one). An empty path restores the search.
+void setBrowserModuleFile(const QString &file);
+
+} // namespace platform
+
+#define OstrelHtmlBrowserFactory_iid "org.ostrel.OstrelHtml.BrowserFactory/1.0"
+Q_DECLARE_INTERFACE(platform::BrowserFactory, OstrelHtmlBrowserFactory_iid)

@@ -1,0 +1,8 @@
+#include "WebEngineModule.h"
+
+#include "WebEngineBrowser.h"
+
+platform::BrowserView *WebEngineModule::createBrowser(QWidget *parent)
+{
+    return new WebEngineBrowser(parent);
+}
