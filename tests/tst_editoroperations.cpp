@@ -37,6 +37,9 @@ private slots:
     void clearAllThenUndo();
     void redoAfterUndo();
 
+    void standardKeys_data();
+    void standardKeys();
+
     void chineseRoundTripsThroughClipboard();
     void inputMethodCommitLands_data();
     void inputMethodCommitLands();
@@ -264,6 +267,56 @@ void TestEditorOperations::redoAfterUndo()
     QCOMPARE(caret(*m_editor), 6L);
     Redo(*m_editor); // nothing left to redo
     QCOMPARE(m_editor->text(), QByteArray("&nbsp;"));
+}
+
+void TestEditorOperations::standardKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QByteArray>("textAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+    // The editor holds "abc def" with "def" selected after typing " def"; the clipboard
+    // holds "old".
+    QTest::newRow("Ctrl+Z undo") << QKeySequence(Qt::CTRL | Qt::Key_Z) << QByteArray("abc")
+                                 << "old";
+    QTest::newRow("Alt+Backspace undo")
+        << QKeySequence(Qt::ALT | Qt::Key_Backspace) << QByteArray("abc") << "old";
+    QTest::newRow("Ctrl+X cut") << QKeySequence(Qt::CTRL | Qt::Key_X) << QByteArray("abc ")
+                                << "def";
+    QTest::newRow("Shift+Delete cut")
+        << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << QByteArray("abc ") << "def";
+    QTest::newRow("Ctrl+C copy") << QKeySequence(Qt::CTRL | Qt::Key_C) << QByteArray("abc def")
+                                 << "def";
+    QTest::newRow("Ctrl+Insert copy")
+        << QKeySequence(Qt::CTRL | Qt::Key_Insert) << QByteArray("abc def") << "def";
+    QTest::newRow("Ctrl+V paste") << QKeySequence(Qt::CTRL | Qt::Key_V) << QByteArray("abc old")
+                                  << "old";
+    QTest::newRow("Delete") << QKeySequence(Qt::Key_Delete) << QByteArray("abc ") << "old";
+    QTest::newRow("Ctrl+A select all, then typing replaces")
+        << QKeySequence(Qt::CTRL | Qt::Key_A) << QByteArray("x") << "old";
+}
+
+void TestEditorOperations::standardKeys()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QByteArray, textAfter);
+    QFETCH(QString, clipboardAfter);
+    reset(*m_editor, "abc");
+    m_editor->send(Sci::SCI_GOTOPOS, 3);
+    m_editor->setFocus();
+    QTest::keyClicks(m_editor, " def");
+    select(*m_editor, 4, 7);
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    QTest::keySequence(m_editor, keys);
+    if (keys == QKeySequence(Qt::CTRL | Qt::Key_A))
+        QTest::keyClicks(m_editor, "x");
+    QCOMPARE(m_editor->text(), textAfter);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+
+    // Ctrl+Y brings back what Ctrl+Z took.
+    if (keys == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
+        QTest::keySequence(m_editor, QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(m_editor->text(), QByteArray("abc def"));
+    }
 }
 
 void TestEditorOperations::chineseRoundTripsThroughClipboard()
