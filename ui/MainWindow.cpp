@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Controls.h"
+#include "FreeDrag.h"
 #include "HyperlinkLabel.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
@@ -46,6 +47,7 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_parkedText, m_services.saveDialog,
                                             m_services.messageBoxes, this);
     wireButtons();
+    new FreeDrag(this);
     wireDialogOpeners();
     setFocusProxy(m_editor);
     m_editor->setFocus();
@@ -146,32 +148,4 @@ void MainWindow::keyPressEvent(QKeyEvent *e)
         return;
     }
     QWidget::keyPressEvent(e);
-}
-
-void MainWindow::mousePressEvent(QMouseEvent *e)
-{
-    // Free drag: a left press on bare background moves the window, one on a control not.
-    if (e->button() != Qt::LeftButton || childAt(e->position().toPoint())) {
-        QWidget::mousePressEvent(e);
-        return;
-    }
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    // No window manager to hand the move to: follow the mouse ourselves.
-    m_dragging = true;
-    m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_dragging && (e->buttons() & Qt::LeftButton))
-        move(e->globalPosition().toPoint() - m_dragOffset);
-    QWidget::mouseMoveEvent(e);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_dragging = false;
-    QWidget::mouseReleaseEvent(e);
 }

@@ -41,9 +41,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void wireButtons();
@@ -57,7 +54,5 @@ private:
     platform::ScintillaEditor *m_editor = nullptr;
     platform::TextSlot *m_parkedText = nullptr;
     std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1
-    bool m_dragging = false;
-    QPoint m_dragOffset;
     QPixmap m_background;
 };

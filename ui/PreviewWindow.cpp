@@ -1,6 +1,7 @@
 #include "PreviewWindow.h"
 
 #include "Controls.h"
+#include "FreeDrag.h"
 #include "export/PreviewFlow.h"
 #include "platform/BrowserModule.h"
 #include "platform/FileSystem.h"
@@ -34,6 +35,7 @@ PreviewWindow::PreviewWindow(platform::BrowserFactory &browsers, QWidget *parent
     const WindowDesign &design = previewWindowDesign();
     applyWindowDesign(this, design);
     m_controls = buildControls(this, design, createControl);
+    new FreeDrag(this);
 
     // The browser fills its place in the design; focus given to the place goes to it.
     QWidget *place = control(QStringLiteral("互联网浏览器1"));
@@ -57,34 +59,6 @@ void PreviewWindow::closeWithButton()
     platform::deleteFile(PreviewFilePath());
     // Posted, so the window closes after this handler has returned.
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-}
-
-void PreviewWindow::mousePressEvent(QMouseEvent *e)
-{
-    // A left press on bare background moves the window, one on a control not.
-    if (e->button() != Qt::LeftButton || childAt(e->position().toPoint())) {
-        QDialog::mousePressEvent(e);
-        return;
-    }
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    // No window manager to hand the move to: follow the mouse ourselves.
-    m_dragging = true;
-    m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void PreviewWindow::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_dragging && (e->buttons() & Qt::LeftButton))
-        move(e->globalPosition().toPoint() - m_dragOffset);
-    QDialog::mouseMoveEvent(e);
-}
-
-void PreviewWindow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_dragging = false;
-    QDialog::mouseReleaseEvent(e);
 }
 
 void showPreviewWindow(platform::MessageBoxes *messageBoxes)

@@ -26,18 +26,11 @@ public:
     QWidget *control(const QString &designName) const { return m_controls.value(designName); }
     platform::BrowserView &browser() const { return *m_browser; }
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
 private:
     void closeWithButton();
 
     QHash<QString, QWidget *> m_controls;
     platform::BrowserView *m_browser = nullptr;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };
 
 // Loads the browser module on first use, then runs PreviewWindow modally and returns once it
