@@ -315,7 +315,7 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
         const qint64 t0 = nowNs();
         InsertAtCaret(editor, FixedSnippets::FullScreenDiv);
         const qint64 t1 = nowNs();
-        window.repaint();
+        QCoreApplication::processEvents(); // the editor repaints what changed
         const qint64 t2 = nowNs();
         call.push_back((t1 - t0) / 1e6);
         withFrame.push_back((t2 - t0) / 1e6);
@@ -381,16 +381,22 @@ void printRows()
 int runBenchmarks(int argc, char **argv)
 {
     int startRuns = 15, runs = 21;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0)
+    bool starts = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             startRuns = runs = std::max(1, std::atoi(argv[i + 1]));
+        // For profiling the editor paths alone.
+        if (std::strcmp(argv[i], "--no-start") == 0)
+            starts = false;
     }
 
     // Start-ups first, before this process maps and touches Qt's pages itself: pages it
     // shares with a child lower the child's PSS.
-    std::printf("measuring %d starts of each kind...\n", startRuns);
-    std::fflush(stdout);
-    measureStartUp("/proc/self/exe", startRuns);
+    if (starts) {
+        std::printf("measuring %d starts of each kind...\n", startRuns);
+        std::fflush(stdout);
+        measureStartUp("/proc/self/exe", startRuns);
+    }
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
