@@ -315,7 +315,7 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
         const qint64 t0 = nowNs();
         InsertAtCaret(editor, FixedSnippets::FullScreenDiv);
         const qint64 t1 = nowNs();
-        QCoreApplication::processEvents(); // the editor repaints what changed
+        editor.viewport()->repaint();
         const qint64 t2 = nowNs();
         call.push_back((t1 - t0) / 1e6);
         withFrame.push_back((t2 - t0) / 1e6);
@@ -323,7 +323,7 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
     const double ms = median(call);
     addRow("InsertAtCaret of the DIV template into 5 MB", format("%.2f ms", ms), "<= 5 ms",
            ms <= 5);
-    addRow("  the same, with the next frame painted", format("%.2f ms", median(withFrame)), "", {});
+    addRow("  the same, with the editor repainted", format("%.2f ms", median(withFrame)), "", {});
 }
 
 void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int runs)
