@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
+#include <cstring>
+
 namespace platform {
 
 ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
@@ -119,6 +121,25 @@ void ScintillaEditor::contextMenuEvent(QContextMenuEvent *e)
         e->reason() == QContextMenuEvent::Keyboard ? caretGlobalPos() : e->globalPos();
     e->accept();
     emit contextMenuRequested(at);
+}
+
+QMimeData *ScintillaEditor::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // Scintilla turns NULs into blanks on their way to the clipboard. The program's 8-bit
+    // text ends at its first NUL wherever it is read back, as the 8-bit clipboard does, so
+    // the clipboard gets the selection's true bytes. A rectangular selection is put
+    // together from several ranges and left as Scintilla made it.
+    if (!rectangular) {
+        const long start = send(SCI_GETSELECTIONSTART);
+        const long length = send(SCI_GETSELECTIONEND) - start;
+        if (length == text.size() && length > 0) {
+            const auto *selected = reinterpret_cast<const char *>(
+                send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+            if (selected && std::memchr(selected, 0, size_t(length)))
+                return QsciScintillaBase::toMimeData(QByteArray(selected, length), false);
+        }
+    }
+    return QsciScintillaBase::toMimeData(text, rectangular);
 }
 
 } // namespace platform
