@@ -37,6 +37,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -51,6 +52,15 @@ qint64 nowNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// CPU time this process has used, user and system.
+qint64 cpuNs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
+           (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
 }
 
 // One field ("Pss:", "Rss:") of /proc/self/smaps_rollup, in KiB.
@@ -85,6 +95,7 @@ class FirstFrameWatch : public QObject
 public:
     explicit FirstFrameWatch(std::function<QWindow *()> window) : m_window(std::move(window)) {}
     qint64 shownAt = 0;
+    qint64 cpuAtShown = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -98,6 +109,7 @@ protected:
         // time taken includes the first frame.
         static_cast<QObject *>(window)->event(event);
         shownAt = nowNs();
+        cpuAtShown = cpuNs();
         return true;
     }
 
@@ -105,8 +117,8 @@ private:
     std::function<QWindow *()> m_window;
 };
 
-// Prints "<spawn-to-frame ns> <main-to-frame ns> <PSS KiB> <RSS KiB>" once the start has
-// settled, then quits.
+// Prints "<spawn-to-frame ns> <main-to-frame ns> <PSS KiB> <RSS KiB> <CPU ns at the frame>"
+// once the start has settled, then quits.
 int runStartChild(const std::string &kind, qint64 spawnedAt, int argc, char **argv)
 {
     const qint64 mainAt = nowNs();
@@ -150,8 +162,17 @@ int runStartChild(const std::string &kind, qint64 spawnedAt, int argc, char **ar
             settle.start();
             return;
         }
-        std::printf("%lld %lld %lld %lld\n", watch.shownAt - spawnedAt, watch.shownAt - mainAt,
-                    smapsRollup("Pss:"), smapsRollup("Rss:"));
+        // For finding where memory goes: OHE_BENCH_SMAPS=folder keeps each start's smaps.
+        if (qEnvironmentVariableIsSet("OHE_BENCH_SMAPS")) {
+            QFile in(QStringLiteral("/proc/self/smaps"));
+            QFile out(qEnvironmentVariable("OHE_BENCH_SMAPS") + QLatin1Char('/') +
+                      QString::fromStdString(kind) + QLatin1Char('-') +
+                      QString::number(QCoreApplication::applicationPid()));
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                out.write(in.readAll());
+        }
+        std::printf("%lld %lld %lld %lld %lld\n", watch.shownAt - spawnedAt, watch.shownAt - mainAt,
+                    smapsRollup("Pss:"), smapsRollup("Rss:"), watch.cpuAtShown);
         std::fflush(stdout);
         app.quit();
     });
@@ -168,6 +189,7 @@ struct StartFigures
     double mainToFrameMs = 0;
     double pssMiB = 0;
     double rssMiB = 0;
+    double cpuMs = 0;
 };
 
 std::optional<StartFigures> spawnStart(const char *self, const char *kind)
@@ -201,11 +223,11 @@ std::optional<StartFigures> spawnStart(const char *self, const char *kind)
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    long long spawn = 0, main = 0, pss = 0, rss = 0;
+    long long spawn = 0, main = 0, pss = 0, rss = 0, cpu = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lld %lld %lld %lld", &spawn, &main, &pss, &rss) != 4)
+        std::sscanf(text.c_str(), "%lld %lld %lld %lld %lld", &spawn, &main, &pss, &rss, &cpu) != 5)
         return std::nullopt;
-    return StartFigures{spawn / 1e6, main / 1e6, pss / 1024.0, rss / 1024.0};
+    return StartFigures{spawn / 1e6, main / 1e6, pss / 1024.0, rss / 1024.0, cpu / 1e6};
 }
 
 struct Row
@@ -256,7 +278,7 @@ void waitUntilExposed(QWidget &window)
 void measureStartUp(const char *self, int runs)
 {
     std::vector<double> appStart, floorStart, appMain, floorMain, appPss, floorPss, appRss,
-        floorRss;
+        floorRss, appCpu, floorCpu;
     // The first start of each kind only fills the page cache.
     spawnStart(self, "floor");
     spawnStart(self, "app");
@@ -276,6 +298,7 @@ void measureStartUp(const char *self, int runs)
             (app ? appMain : floorMain).push_back(f->mainToFrameMs);
             (app ? appPss : floorPss).push_back(f->pssMiB);
             (app ? appRss : floorRss).push_back(f->rssMiB);
+            (app ? appCpu : floorCpu).push_back(f->cpuMs);
         }
     }
     if (appStart.empty() || floorStart.empty()) {
@@ -288,6 +311,9 @@ void measureStartUp(const char *self, int runs)
            format("<= 1.10 x floor = %.0f ms", 1.10 * floorMs), appMs <= 1.10 * floorMs);
     addRow("  of which main() to first frame: floor / program",
            format("%.0f", median(floorMain)) + format(" / %.0f ms", median(appMain)), "", {});
+    // CPU time is less disturbed than wall time when the machine is busy.
+    addRow("  CPU time to first frame: floor / program",
+           format("%.0f", median(floorCpu)) + format(" / %.0f ms", median(appCpu)), "", {});
     const double floorPssMiB = median(floorPss), appPssMiB = median(appPss);
     addRow("idle memory PSS, no preview: floor", format("%.1f MiB", floorPssMiB), "", {});
     addRow("idle memory PSS, no preview: program", format("%.1f MiB", appPssMiB),
