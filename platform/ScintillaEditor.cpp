@@ -8,7 +8,31 @@
 
 namespace platform {
 
-ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent) {}
+ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
+{
+    updateModificationEvents(QAccessible::isActive());
+    QAccessible::installActivationObserver(this);
+}
+
+ScintillaEditor::~ScintillaEditor()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void ScintillaEditor::accessibilityActiveChanged(bool active)
+{
+    updateModificationEvents(active);
+}
+
+void ScintillaEditor::updateModificationEvents(bool accessibilityActive)
+{
+    // On every SCN_MODIFIED of an insertion or deletion QScintilla tells accessibility where
+    // the change happened as a character offset, which it counts from the start of the
+    // document (SCI_COUNTCHARACTERS): linear in the document, 20 ms per keystroke or snippet
+    // in the middle of 5 MB. Nothing else here listens to these notifications, so they are
+    // asked for only while an assistive tool is listening.
+    send(SCI_SETMODEVENTMASK, accessibilityActive ? SC_MODEVENTMASKALL : 0);
+}
 
 void ScintillaEditor::applySettings(const EditorSettings &s)
 {

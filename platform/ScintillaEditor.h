@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QAccessible>
 #include <QByteArray>
 
 namespace platform {
@@ -33,12 +34,16 @@ struct EditorSettings
 // The Scintilla widget as this program uses it. Its document is UTF-8; the program's 8-bit
 // text (GBK) is converted here and nowhere else, so callers hand in and get back GBK bytes
 // while positions stay the editor's own.
-class ScintillaEditor : public QsciScintillaBase
+//
+// It sends no SCN_MODIFIED (and so no textChanged) unless an assistive tool is listening:
+// see updateModificationEvents().
+class ScintillaEditor : public QsciScintillaBase, private QAccessible::ActivationObserver
 {
     Q_OBJECT
 
 public:
     explicit ScintillaEditor(QWidget *parent = nullptr);
+    ~ScintillaEditor() override;
 
     // Applies the creation settings in the control's own order: symbol margin off, then
     // settings 0..12, indentation guides, wrapping, and caret period, width and code page.
@@ -70,9 +75,13 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
 
 protected:
+    void accessibilityActiveChanged(bool active) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void updateModificationEvents(bool accessibilityActive);
 };
 
 } // namespace platform

@@ -1,0 +1,215 @@
+// Input that other programs or careless hands produce: huge pastes, bytes that are not
+// UTF-8, NUL bytes, megabyte-long field values. Each must end in the right bytes, without a
+// crash or a hang.
+
+#include "export/Capture.h"
+#include "export/Page.h"
+#include "platform/EightBitText.h"
+#include "platform/ScintillaEditor.h"
+#include "platform/TextSlot.h"
+#include "snippets/EditorOperations.h"
+#include "ui/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include <memory>
+
+using Sci = QsciScintillaBase;
+
+class TestBadInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pasteOfFiftyMegabytes();
+    void pasteOfInvalidUtf8_data();
+    void pasteOfInvalidUtf8();
+    void nulByte_data();
+    void nulByte();
+    void megabyteFieldValue_data();
+    void megabyteFieldValue();
+
+private:
+    platform::ScintillaEditor &editor() const { return m_window->editor(); }
+    void clickButton(const char *name);
+    // Lets the window paint the editor's new text, as it would before the next user action.
+    void paint();
+    QByteArray capture() { return CaptureEditorText(editor(), m_window->parkedText()); }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestBadInput::init()
+{
+    m_window = std::make_unique<MainWindow>(Services{});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestBadInput::cleanup()
+{
+    m_window.reset();
+}
+
+void TestBadInput::clickButton(const char *name)
+{
+    auto *button = qobject_cast<QAbstractButton *>(m_window->control(QString::fromUtf8(name)));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestBadInput::paint()
+{
+    m_window->repaint();
+    QCoreApplication::processEvents();
+}
+
+void TestBadInput::pasteOfFiftyMegabytes()
+{
+    const QString line = QStringLiteral("<P>音画论坛 Harrowby：<IMG src=\"图片地址\" border=0> "
+                                        "春江潮水连海平，海上明月共潮生。😀</P>\r\n");
+    const qsizetype lineBytes = platform::toEightBit(line).size();
+    const QString text = line.repeated(50 * 1024 * 1024 / lineBytes + 1);
+    const QByteArray expected = platform::toEightBit(text);
+    QVERIFY(expected.size() >= 50 * 1024 * 1024);
+
+    QGuiApplication::clipboard()->setText(text);
+    QElapsedTimer timer;
+    timer.start();
+    clickButton("粘贴按钮1");
+    paint();
+    const qint64 pasted = timer.restart();
+    QCOMPARE(editor().send(Sci::SCI_GETLINECOUNT), text.count(QLatin1Char('\n')) + 1);
+
+    const QByteArray captured = capture();
+    const qint64 captureMs = timer.restart();
+    qInfo("50 MB: paste and paint %lld ms, capture %lld ms", pasted, captureMs);
+    QCOMPARE(captured.size(), expected.size());
+    QVERIFY(captured == expected);
+
+    // The whole paste is one undo step.
+    clickButton("撤销按钮1");
+    QCOMPARE(editor().send(Sci::SCI_GETLENGTH), 0L);
+}
+
+void TestBadInput::pasteOfInvalidUtf8_data()
+{
+    // Bytes another program put on the clipboard as text/plain, which is UTF-8 by
+    // definition; what is not UTF-8 arrives as U+FFFD, which 8-bit text holds as a
+    // character reference, one for each byte that does not fit. The valid text around it
+    // must survive.
+    QTest::addColumn<QByteArray>("clipboardBytes");
+    QTest::addColumn<QByteArray>("captured");
+    QTest::newRow("stray byte") << QByteArray("ab\xff"
+                                              "cd")
+                                << QByteArray("ab&#65533;cd");
+    QTest::newRow("sequence cut short at the end")
+        << QByteArray("ab\xe4\xb8") << QByteArray("ab&#65533;&#65533;");
+    QTest::newRow("sequence cut short before ASCII") << QByteArray("\xe4\xb8"
+                                                                   "ab")
+                                                     << QByteArray("&#65533;&#65533;ab");
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
+                                                  "b")
+                                    << QByteArray("a&#65533;&#65533;b");
+    QTest::newRow("encoded surrogate") << QByteArray("a\xed\xa0\x80"
+                                                     "b")
+                                       << QByteArray("a&#65533;&#65533;&#65533;b");
+    QTest::newRow("GBK bytes labelled as text")
+        << QByteArray("\xd6\xd0\xce\xc4 ok") << QByteArray("&#65533;&#65533;&#65533;&#65533; ok");
+    QTest::newRow("valid Chinese between invalid bytes")
+        << QByteArray("\xff\xe4\xb8\xad\xff") << QByteArray("&#65533;\xd6\xd0&#65533;");
+}
+
+void TestBadInput::pasteOfInvalidUtf8()
+{
+    QFETCH(QByteArray, clipboardBytes);
+    QFETCH(QByteArray, captured);
+
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), clipboardBytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+    InsertAtCaret(editor(), "<P>");
+    clickButton("粘贴按钮1");
+    InsertAtCaret(editor(), "</P>");
+    paint();
+
+    // The editor holds valid UTF-8 whatever came in.
+    const QByteArray raw = editor().rawText();
+    QCOMPARE(QString::fromUtf8(raw).toUtf8(), raw);
+    QCOMPARE(capture(), "<P>" + captured + "</P>");
+}
+
+void TestBadInput::nulByte_data()
+{
+    // A NUL reaches the document only through inserted 8-bit text; the capture, like any
+    // 8-bit clipboard text, ends at it.
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<QByteArray>("captured");
+    QTest::newRow("in the middle") << QByteArray("ab\0cd", 5) << QByteArray("ab");
+    QTest::newRow("at the start") << QByteArray("\0abc", 4) << QByteArray();
+    QTest::newRow("at the end") << QByteArray("abc\0", 4) << QByteArray("abc");
+    QTest::newRow("after Chinese") << QByteArray("\xd6\xd0\0\xce\xc4", 5) << QByteArray("\xd6\xd0");
+    QTest::newRow("two") << QByteArray("a\0b\0c", 5) << QByteArray("a");
+}
+
+void TestBadInput::nulByte()
+{
+    QFETCH(QByteArray, inserted);
+    QFETCH(QByteArray, captured);
+
+    InsertAtCaret(editor(), inserted);
+    paint();
+    QCOMPARE(editor().text(), inserted); // the editor keeps every byte
+    // Typing and editing around the NUL works as anywhere else.
+    QTest::keyClick(&editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&editor(), QStringLiteral("x"));
+    QTest::keyClick(&editor(), Qt::Key_Backspace);
+    QCOMPARE(editor().text(), inserted);
+
+    QCOMPARE(capture(), captured);
+    QCOMPARE(m_window->parkedText().text(), captured);
+    QCOMPARE(BuildPage(m_window->parkedText().text(), PageVariant::Save).size(),
+             398 + captured.size() + 22);
+}
+
+void TestBadInput::megabyteFieldValue_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    const QByteArray address = "http://example.com/" + QByteArray("a/").repeated(512 * 1024);
+    QTest::newRow("1 MB address on one line") << address.left(1024 * 1024);
+    QTest::newRow("1 MB of Chinese on one line")
+        << platform::toEightBit(QStringLiteral("春江潮水连海平，")).repeated(1024 * 1024 / 16);
+    QTest::newRow("1 MB of short lines") << QByteArray("<BR />\r\n").repeated(1024 * 1024 / 8);
+}
+
+void TestBadInput::megabyteFieldValue()
+{
+    QFETCH(QByteArray, value);
+    // As a dialog builds it: the field value between the tags of a snippet.
+    const QByteArray snippet = "<IMG src=\"" + value + "\" border=0>";
+
+    QElapsedTimer timer;
+    timer.start();
+    InsertAtCaret(editor(), snippet);
+    paint();
+    const qint64 inserted = timer.restart();
+    // Typing at the end of the long line stays possible.
+    QTest::keyClicks(&editor(), QStringLiteral("<BR>"));
+    paint();
+    qInfo("insert and paint %lld ms, typing 4 characters %lld ms", inserted, timer.elapsed());
+
+    QCOMPARE(editor().send(Sci::SCI_GETCURRENTPOS), editor().send(Sci::SCI_GETLENGTH));
+    QCOMPARE(capture(), snippet + "<BR>");
+}
+
+QTEST_MAIN(TestBadInput)
+#include "tst_badinput.moc"
