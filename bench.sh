@@ -10,4 +10,9 @@ bench="${BUILD_DIR:-$root/build}/bench/ohe_bench"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$bench" "$@"
 fi
+if ! command -v xvfb-run >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends xvfb xauth
+fi
 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "$@"
