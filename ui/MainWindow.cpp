@@ -17,9 +17,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 MainWindow::MainWindow(const Services &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -48,16 +46,20 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
                                             m_services.messageBoxes, this);
     wireButtons();
     new FreeDrag(this);
-    wireDialogOpeners();
     setFocusProxy(m_editor);
     m_editor->setFocus();
 }
 
-void MainWindow::onClicked(const char *designName, void (MainWindow::*handler)())
+QAbstractButton *MainWindow::button(const char *designName) const
 {
-    auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(designName)));
-    Q_ASSERT(button);
-    connect(button, &QAbstractButton::clicked, this, handler);
+    auto *b = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(designName)));
+    Q_ASSERT_X(b, "MainWindow", designName);
+    return b;
+}
+
+template <typename Handler> void MainWindow::onClicked(const char *designName, Handler handler)
+{
+    connect(button(designName), &QAbstractButton::clicked, this, std::move(handler));
 }
 
 void MainWindow::wireButtons()
@@ -72,13 +74,8 @@ void MainWindow::wireButtons()
         {"空格按钮1", FixedSnippets::Space},      {"下划线按钮1", FixedSnippets::Underline},
         {"段落按钮1", FixedSnippets::Paragraph},  {"全屏DIV按钮2", FixedSnippets::FullScreenDiv},
     };
-    for (const auto &b : snippetButtons) {
-        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(b.name)));
-        Q_ASSERT(button);
-        const QByteArray snippet = b.snippet;
-        connect(button, &QAbstractButton::clicked, this,
-                [this, snippet] { InsertAtCaret(*m_editor, snippet); });
-    }
+    for (const auto &b : snippetButtons)
+        onClicked(b.name, [this, snippet = b.snippet] { InsertAtCaret(*m_editor, snippet); });
 
     const struct
     {
@@ -90,36 +87,23 @@ void MainWindow::wireButtons()
         {"撤销按钮1", Undo},     {"恢复按钮1", Redo},
         {"清空代码1", ClearAll},
     };
-    for (const auto &b : editButtons) {
-        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(b.name)));
-        Q_ASSERT(button);
-        const auto operation = b.operation;
-        connect(button, &QAbstractButton::clicked, this,
-                [this, operation] { operation(*m_editor); });
-    }
-    connect(qobject_cast<QAbstractButton *>(control(QStringLiteral("全选复制1"))),
-            &QAbstractButton::clicked, this, [this] {
-                SelectAll(*m_editor);
-                Copy(*m_editor);
-            });
-    onClicked("关于按钮3", &MainWindow::showAbout);
-    connect(qobject_cast<QAbstractButton *>(control(QStringLiteral("保存文本1"))),
-            &QAbstractButton::clicked, this, [this] { m_saveFlow->save(); });
-    onClicked("实时预览1", &MainWindow::preview);
+    for (const auto &b : editButtons)
+        onClicked(b.name, [this, operation = b.operation] { operation(*m_editor); });
+    onClicked("全选复制1", [this] {
+        SelectAll(*m_editor);
+        Copy(*m_editor);
+    });
+
+    // Each click opens its dialog afresh from the design and waits until it has closed.
+    for (const InsertDialogKind &kind : insertDialogKinds())
+        onClicked(kind.opener, [this, &kind] { runInsertDialog(kind, *m_editor, this); });
+
+    onClicked("实时预览1", [this] { preview(); });
+    onClicked("保存文本1", [this] { m_saveFlow->save(); });
+    onClicked("关于按钮3", [this] { showAbout(); });
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
-}
-
-void MainWindow::wireDialogOpeners()
-{
-    // Each click opens its dialog afresh from the design and waits until it has closed.
-    for (const InsertDialogKind &kind : insertDialogKinds()) {
-        auto *button = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(kind.opener)));
-        Q_ASSERT(button);
-        connect(button, &QAbstractButton::clicked, this,
-                [this, &kind] { runInsertDialog(kind, *m_editor, this); });
-    }
 }
 
 void MainWindow::showAbout()
@@ -138,7 +122,7 @@ void MainWindow::paintEvent(QPaintEvent *)
 void MainWindow::preview()
 {
     RunPreview(*m_editor, *m_parkedText, m_services.messageBoxes,
-               [this] { showPreviewWindow(m_services.messageBoxes); });
+               [this] { showPreviewWindow(m_services.messageBoxes, this); });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)

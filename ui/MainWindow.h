@@ -44,8 +44,8 @@ protected:
 
 private:
     void wireButtons();
-    void wireDialogOpeners();
-    void onClicked(const char *designName, void (MainWindow::*handler)());
+    QAbstractButton *button(const char *designName) const;
+    template <typename Handler> void onClicked(const char *designName, Handler handler);
     void showAbout();
     void preview();
 

@@ -61,7 +61,7 @@ void PreviewWindow::closeWithButton()
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void showPreviewWindow(platform::MessageBoxes *messageBoxes)
+void showPreviewWindow(platform::MessageBoxes *messageBoxes, QWidget *parent)
 {
     QString why;
     platform::BrowserFactory *browsers = platform::loadBrowserModule(&why);
@@ -73,6 +73,7 @@ void showPreviewWindow(platform::MessageBoxes *messageBoxes)
                     .arg(why));
         return;
     }
-    PreviewWindow window(*browsers);
+    // Its parent keeps it above the main window and out of the taskbar.
+    PreviewWindow window(*browsers, parent);
     window.exec();
 }

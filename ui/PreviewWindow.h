@@ -35,4 +35,4 @@ private:
 
 // Loads the browser module on first use, then runs PreviewWindow modally and returns once it
 // has closed. A missing or broken module is reported and opens no window.
-void showPreviewWindow(platform::MessageBoxes *messageBoxes);
+void showPreviewWindow(platform::MessageBoxes *messageBoxes, QWidget *parent = nullptr);
