@@ -27,7 +27,7 @@ QPixmap maskedFace()
 } // namespace
 
 CaptionedPictureButton::CaptionedPictureButton(const QString &caption, QWidget *parent)
-    : QAbstractButton(parent), m_face(maskedFace())
+    : HoverButton(parent), m_face(maskedFace())
 {
     setText(caption);
 }
@@ -47,10 +47,10 @@ void CaptionedPictureButton::paintEvent(QPaintEvent *)
 
     // 1. The face fill.
     const QColor face = pal.color(QPalette::Button);
-    p.fillRect(r, pressed || m_hovered ? lightened(face) : face);
+    p.fillRect(r, pressed || isHovered() ? lightened(face) : face);
 
     // 2. The frame: none at rest, raised under the pointer, sunken while pressed.
-    if (pressed || m_hovered) {
+    if (pressed || isHovered()) {
         const QColor light = pal.color(QPalette::Light);
         const QColor shadow = pal.color(QPalette::Dark);
         p.setPen(pressed ? shadow : light);
@@ -67,29 +67,4 @@ void CaptionedPictureButton::paintEvent(QPaintEvent *)
     p.setPen(pal.color(QPalette::ButtonText));
     p.setFont(font());
     p.drawText(r.translated(shift), Qt::AlignCenter | Qt::TextWordWrap, text());
-}
-
-void CaptionedPictureButton::enterEvent(QEnterEvent *e)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void CaptionedPictureButton::leaveEvent(QEvent *e)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-void CaptionedPictureButton::mouseMoveEvent(QMouseEvent *e)
-{
-    // Held down, the press keeps the mouse: leaving shows up only in the moves.
-    const bool over = rect().contains(e->position().toPoint());
-    if (over != m_hovered) {
-        m_hovered = over;
-        update();
-    }
-    QAbstractButton::mouseMoveEvent(e);
 }
