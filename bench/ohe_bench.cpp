@@ -18,6 +18,7 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
+#include "platform/SongFonts.h"
 #include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
@@ -167,6 +168,27 @@ struct ProgramStart
     }
 };
 
+// The Chinese texts MainWindow draws with Qt's fonts (the picture buttons' captions are part
+// of their pictures), as plain labels in the same places and faces: what drawing the same
+// Chinese text costs any program, without any of ours.
+void addChineseTexts(QWidget &window)
+{
+    platform::substituteSongFaces();
+    for (const ControlDesign &c : mainWindowDesign().controls) {
+        if (c.kind != ControlKind::CaptionedPictureButton &&
+            c.kind != ControlKind::TransparentLabel && c.kind != ControlKind::HyperlinkLabel)
+            continue;
+        auto *label =
+            new QLabel(c.qText().replace(QLatin1String("\r\n"), QLatin1String("\n")), &window);
+        label->setGeometry(c.left, c.top, c.width, c.height);
+        if (c.flags & SongFont) {
+            QFont song(QStringLiteral("宋体"));
+            song.setPixelSize(12);
+            label->setFont(song);
+        }
+    }
+}
+
 // Prints "<spawn-to-frame ns> <main-to-frame ns> <PSS KiB> <RSS KiB> <CPU ns at the frame>"
 // once the start has settled, then quits.
 int runStartChild(const std::string &kind, qint64 spawnedAt, int argc, char **argv)
@@ -192,13 +214,13 @@ int runStartChild(const std::string &kind, qint64 spawnedAt, int argc, char **ar
         shown = program.window.get();
     } else {
         // The floor: a bare window with one editor of the same size in the same place.
-        // "floor-zh" adds one label of Chinese text, the least any Chinese interface draws.
+        // "floor-zh" adds the main window's Chinese texts as plain labels.
         floorWindow = std::make_unique<QWidget>();
         floorWindow->resize(mainWindowDesign().clientSize);
         auto *editor = new QsciScintillaBase(floorWindow.get());
         editor->setGeometry(42, 152, 320, 254);
         if (kind == "floor-zh")
-            (new QLabel(QStringLiteral("实时预览"), floorWindow.get()))->move(638, 153);
+            addChineseTexts(*floorWindow);
         floorWindow->show();
         shown = floorWindow.get();
     }
@@ -485,9 +507,9 @@ void measureStartUp(const char *self, int runs)
     // CPU time is less disturbed than wall time when the machine is busy.
     addRow("  CPU time to first frame: floor / program",
            format("%.0f", median(floor.cpu)) + format(" / %.0f ms", median(app.cpu)), "", {});
-    // What drawing any Chinese text costs: the floor with one label of four characters.
+    // What drawing the same Chinese text costs without any of the program's own code.
     if (!floorZh.start.empty())
-        addRow("  floor + one Chinese label: start / CPU",
+        addRow("  floor + the window's Chinese texts as labels: start / CPU",
                format("%.0f", median(floorZh.start)) + format(" / %.0f ms", median(floorZh.cpu)),
                "", {});
     const double floorPssMiB = median(floor.pss), appPssMiB = median(app.pss);
@@ -496,7 +518,8 @@ void measureStartUp(const char *self, int runs)
            format("<= 1.10 x floor = %.1f MiB", 1.10 * floorPssMiB),
            appPssMiB <= 1.10 * floorPssMiB);
     if (!floorZh.pss.empty())
-        addRow("  floor + one Chinese label: PSS", format("%.1f MiB", median(floorZh.pss)), "", {});
+        addRow("  floor + the window's Chinese texts as labels: PSS",
+               format("%.1f MiB", median(floorZh.pss)), "", {});
     addRow("  RSS for reference: floor / program",
            format("%.1f", median(floor.rss)) + format(" / %.1f MiB", median(app.rss)), "", {});
 }
