@@ -1,5 +1,5 @@
-// The pictures the program draws are decoded at build time; they must be the committed
-// JPEGs' pixels exactly, and reading them must load no image plugin.
+// The pictures the program draws and its icon sizes are decoded at build time; they must be
+// the committed files' pixels exactly, and reading them must load no image plugin.
 #include "ui/Pictures.h"
 
 #include <QDir>
@@ -14,16 +14,16 @@ class TestPictures : public QObject
 
 private slots:
     void noImagePluginLoads();
-    void decodedPicturesAreTheJpegs_data();
-    void decodedPicturesAreTheJpegs();
+    void decodedPicturesAreTheFiles_data();
+    void decodedPicturesAreTheFiles();
 };
 
-void TestPictures::decodedPicturesAreTheJpegs_data()
+void TestPictures::decodedPicturesAreTheFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QPixmap>("picture");
-    QTest::newRow("background") << "background" << backgroundPicture();
-    QTest::newRow("face") << "face" << buttonFacePicture();
+    QTest::newRow("background") << "pictures/background.jpg" << backgroundPicture();
+    QTest::newRow("face") << "pictures/face.jpg" << buttonFacePicture();
     const struct
     {
         const char *designName, *key;
@@ -35,20 +35,25 @@ void TestPictures::decodedPicturesAreTheJpegs_data()
             const QString file = QStringLiteral("%1-%2").arg(
                 QLatin1String(b.key), hover ? QLatin1String("hover") : QLatin1String("normal"));
             QTest::newRow(qPrintable(file))
-                << file << pictureButtonPicture(QString::fromUtf8(b.designName), hover);
+                << QStringLiteral("pictures/%1.jpg").arg(file)
+                << pictureButtonPicture(QString::fromUtf8(b.designName), hover);
         }
+    const QIcon icon = applicationIcon();
+    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+        QTest::newRow(qPrintable(QStringLiteral("icon %1").arg(size)))
+            << QStringLiteral("icons/app-%1.png").arg(size) << icon.pixmap(QSize(size, size));
 }
 
-void TestPictures::decodedPicturesAreTheJpegs()
+void TestPictures::decodedPicturesAreTheFiles()
 {
     QFETCH(QString, file);
     QFETCH(QPixmap, picture);
-    const QImage jpeg =
-        QImage(QDir(QStringLiteral(OHE_ASSETS_DIR "/pictures")).filePath(file + ".jpg"))
-            .convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!jpeg.isNull());
+    const QImage source(QDir(QStringLiteral(OHE_ASSETS_DIR)).filePath(file));
+    QVERIFY(!source.isNull());
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.toImage().convertToFormat(QImage::Format_RGB32), jpeg);
+    const QImage::Format format =
+        source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QCOMPARE(picture.toImage().convertToFormat(format), source.convertToFormat(format));
 }
 
 void TestPictures::noImagePluginLoads()

@@ -1,6 +1,7 @@
-// Decodes the program's JPEG pictures at build time into the form the window system draws
-// from (32-bit RGB, one row after another), so that the program's start decodes nothing
-// and loads no image plugin. Usage: ohe_decodepictures OUTPUT_FOLDER PICTURE.jpg...
+// Decodes the program's pictures (JPEG) and icon sizes (PNG) at build time into the form
+// the window system draws from (32-bit pixels, one row after another; premultiplied alpha
+// where the picture has transparency), so that the program's start decodes nothing and
+// loads no image plugin. Usage: ohe_decodepictures OUTPUT_FOLDER PICTURE...
 //
 // Each output file is a 16-byte header (the bytes "OHEP", then width, height and the
 // QImage format as native 32-bit integers) followed by the pixel rows; its size is a
@@ -24,7 +25,9 @@ int main(int argc, char **argv)
         return 1;
     for (int i = 2; i < argc; ++i) {
         const QString path = QFile::decodeName(argv[i]);
-        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        const QImage source(path);
+        const QImage image = source.convertToFormat(
+            source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (image.isNull()) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 1;

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QResource>
 
 #include <cstring>
@@ -12,7 +11,6 @@
 static void registerPictures()
 {
     static const bool registered = [] {
-        Q_INIT_RESOURCE(assets);
         Q_INIT_RESOURCE(pictures);
         return true;
     }();
@@ -21,8 +19,8 @@ static void registerPictures()
 
 namespace {
 
-// A picture decoded at build time (tools/decodepictures.cpp): a 16-byte header, then the
-// pixel rows, which the image uses where they lie in the program, uncompressed and
+// A picture or icon size decoded at build time (tools/decodepictures.cpp): a 16-byte
+// header, then the pixel rows, which the image uses where they lie in the program, uncompressed and
 // read-only, without a copy.
 QPixmap picture(const QString &name)
 {
@@ -36,7 +34,8 @@ QPixmap picture(const QString &name)
     std::memcpy(header, bytes, sizeof header);
     const int width = int(header[1]), height = int(header[2]);
     const auto format = QImage::Format(header[3]);
-    if (header[0] != 0x5045484f || format != QImage::Format_RGB32 ||
+    if (header[0] != 0x5045484f ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
         resource.size() != 16 + qint64(width) * height * 4)
         return QPixmap();
     const uchar *pixels = bytes + 16;
@@ -80,14 +79,9 @@ QPixmap pictureButtonPicture(const QString &designName, bool hover)
 
 QIcon applicationIcon()
 {
-    registerPictures();
-    // Read as PNG by name: QIcon::addFile asks every image plugin whether it knows the
-    // file, which loads them all (SVG, GIF, ICO...) for a format Qt reads by itself.
+    // The window system takes every size when the window is shown.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128}) {
-        QImageReader reader(QStringLiteral(":/icons/app-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
+    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+        icon.addPixmap(picture(QStringLiteral("app-%1").arg(size)));
     return icon;
 }
