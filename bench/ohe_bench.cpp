@@ -4,26 +4,40 @@
 // Each start-up is measured in a fresh child process, so every start pays the same cold
 // in-process costs as a real start: the benchmark starts itself again with "--start app" or
 // "--start floor" and the child reports how long it took from its spawn to its first frame.
+// Previews likewise run in fresh programs ("--preview N"), so the first of each is cold.
+//
+// Options: --runs N (starts and editor-path repeats), --preview-runs N, --no-start,
+// --no-preview.
 
 #include "export/Capture.h"
 #include "export/Page.h"
+#include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/ShellOpener.h"
+#include "platform/SongFonts.h"
 #include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowDesign.h"
+#include "ui/PreviewWindow.h"
+#include "ui/Startup.h"
 #include "ui/WindowDesign.h"
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -36,6 +50,7 @@
 #include <optional>
 #include <random>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,6 +101,21 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+std::string format(const char *fmt, double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, value);
+    return buf;
+}
+
+void waitUntilExposed(QWidget &window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // ---------------------------------------------------------------------------------------
 // Child side: one start, measured from the parent's spawn to the first frame on screen.
 
@@ -117,40 +147,82 @@ private:
     std::function<QWindow *()> m_window;
 };
 
+// The program as ui/main.cpp starts it, but with this benchmark's folder in the build tree.
+struct ProgramStart
+{
+    platform::SystemMessageBoxes messageBoxes;
+    platform::SystemSaveFileDialog saveDialog;
+    platform::DesktopShellOpener shellOpener;
+    std::unique_ptr<MainWindow> window;
+
+    void create()
+    {
+        prepareApplication();
+        Services services;
+        services.messageBoxes = &messageBoxes;
+        services.saveDialog = &saveDialog;
+        services.shellOpener = &shellOpener;
+        window = std::make_unique<MainWindow>(services);
+        window->show();
+        window->activateWindow();
+    }
+};
+
+// The Chinese texts MainWindow draws with Qt's fonts (the picture buttons' captions are part
+// of their pictures), as plain labels in the same places and faces: what drawing the same
+// Chinese text costs any program, without any of ours.
+void addChineseTexts(QWidget &window)
+{
+    platform::substituteSongFaces();
+    for (const ControlDesign &c : mainWindowDesign().controls) {
+        if (c.kind != ControlKind::CaptionedPictureButton &&
+            c.kind != ControlKind::TransparentLabel && c.kind != ControlKind::HyperlinkLabel)
+            continue;
+        auto *label =
+            new QLabel(c.qText().replace(QLatin1String("\r\n"), QLatin1String("\n")), &window);
+        label->setGeometry(c.left, c.top, c.width, c.height);
+        if (c.flags & SongFont) {
+            QFont song(QStringLiteral("宋体"));
+            song.setPixelSize(12);
+            label->setFont(song);
+        }
+    }
+}
+
 // Prints "<spawn-to-frame ns> <main-to-frame ns> <PSS KiB> <RSS KiB> <CPU ns at the frame>"
 // once the start has settled, then quits.
 int runStartChild(const std::string &kind, qint64 spawnedAt, int argc, char **argv)
 {
     const qint64 mainAt = nowNs();
 
-    // Both cases set what any program that shows Qt WebEngine later must set.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Both cases set what any program that shows Qt WebEngine later must set; the program
+    // also points fontconfig at its own file.
+    if (kind == "app")
+        prepareProcess(QStringLiteral(OHE_BENCH_PROGRAM_FOLDER));
+    else
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<platform::SystemMessageBoxes> messageBoxes;
-    FirstFrameWatch watch([&window] { return window ? window->windowHandle() : nullptr; });
+    ProgramStart program;
+    std::unique_ptr<QWidget> floorWindow;
+    QWidget *shown = nullptr;
+    FirstFrameWatch watch([&shown] { return shown ? shown->windowHandle() : nullptr; });
     app.installEventFilter(&watch);
 
     if (kind == "app") {
-        // As ui/main.cpp starts the program.
-        QApplication::setApplicationName(QStringLiteral("OstrelHTML"));
-        QApplication::setApplicationDisplayName(QString());
-        platform::setCurrentDirectory(
-            platform::startFolder(QCoreApplication::applicationDirPath()));
-        messageBoxes = std::make_unique<platform::SystemMessageBoxes>();
-        Services services;
-        services.messageBoxes = messageBoxes.get();
-        window = std::make_unique<MainWindow>(services);
-        window->show();
-        window->activateWindow();
+        program.create();
+        shown = program.window.get();
     } else {
         // The floor: a bare window with one editor of the same size in the same place.
-        window = std::make_unique<QWidget>();
-        window->resize(mainWindowDesign().clientSize);
-        auto *editor = new QsciScintillaBase(window.get());
+        // "floor-zh" adds the main window's Chinese texts as plain labels.
+        floorWindow = std::make_unique<QWidget>();
+        floorWindow->resize(mainWindowDesign().clientSize);
+        auto *editor = new QsciScintillaBase(floorWindow.get());
         editor->setGeometry(42, 152, 320, 254);
-        window->show();
+        if (kind == "floor-zh")
+            addChineseTexts(*floorWindow);
+        floorWindow->show();
+        shown = floorWindow.get();
     }
 
     // Let timers and deferred work of the start run before reading the memory figure.
@@ -180,6 +252,128 @@ int runStartChild(const std::string &kind, qint64 spawnedAt, int argc, char **ar
     return app.exec();
 }
 
+// PSS in KiB of this process's descendants: the browser's helper processes.
+qint64 descendantsPss()
+{
+    QHash<qint64, qint64> parentOf;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        parentOf.insert(pid, fields.value(1).toLongLong());
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = 0;
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        qint64 up = it.value();
+        for (int depth = 0; up > 1 && up != self && depth < 16; ++depth)
+            up = parentOf.value(up, 0);
+        if (up != self)
+            continue;
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(it.key()));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &l : rollup.readAll().split('\n'))
+            if (l.startsWith("Pss:"))
+                total += l.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+void settleFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Clicks 实时预览1 and returns the time from the click to the browser's load finished, or
+// -1 when no page loaded. The close button closes the window once the page is there.
+double timePreviewClick(MainWindow &window)
+{
+    // The browser is told where to go in the window's constructor and loads only once the
+    // window's event loop runs, so a handler set when the window is shown sees the load.
+    struct ShowWatch : QObject
+    {
+        qint64 loadedAt = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *preview = qobject_cast<PreviewWindow *>(watched);
+            if (!preview || event->type() != QEvent::Show)
+                return false;
+            preview->browser().setLoadFinishedHandler([this, preview](bool ok) {
+                if (loadedAt)
+                    return;
+                loadedAt = ok ? nowNs() : -1;
+                auto *close =
+                    qobject_cast<QAbstractButton *>(preview->control(QStringLiteral("超级按钮1")));
+                QTimer::singleShot(0, close, &QAbstractButton::click);
+            });
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    // Nothing answers a failed load; give up after a while.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget()))
+            preview->reject();
+    });
+    giveUp.start(30000);
+    auto *button = qobject_cast<QAbstractButton *>(window.control(QStringLiteral("实时预览1")));
+    const qint64 clickedAt = nowNs();
+    button->click(); // returns once the preview window has closed
+    qApp->removeEventFilter(&watch);
+    return watch.loadedAt > 0 ? (watch.loadedAt - clickedAt) / 1e6 : -1;
+}
+
+// One program start, then previews: prints "<cold ms> <program PSS KiB before> <program PSS
+// KiB after> <helpers PSS KiB after> <warm ms>..." and quits.
+int runPreviewChild(int warmRuns, int argc, char **argv)
+{
+    prepareProcess(QStringLiteral(OHE_BENCH_PROGRAM_FOLDER));
+    QApplication app(argc, argv);
+    platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
+    ProgramStart program;
+    program.create();
+    MainWindow &window = *program.window;
+    waitUntilExposed(window);
+    settleFor(300);
+    const qint64 idlePss = smapsRollup("Pss:");
+
+    // A typical post: Chinese text, a picture and music from the web (not reachable here,
+    // which costs the load nothing: the page is loaded when its own text is).
+    QTemporaryDir folder;
+    platform::setCurrentDirectory(folder.path());
+    InsertAtCaret(window.editor(),
+                  platform::toEightBit(QStringLiteral(
+                      "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
+                      "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
+                      "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n")));
+
+    std::string line = format("%.1f", timePreviewClick(window));
+    settleFor(1000);
+    line += format(" %.0f", double(idlePss)) + format(" %.0f", double(smapsRollup("Pss:"))) +
+            format(" %.0f", double(descendantsPss()));
+    for (int i = 0; i < warmRuns; ++i) {
+        settleFor(200);
+        line += format(" %.1f", timePreviewClick(window));
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Parent side.
 
@@ -192,7 +386,9 @@ struct StartFigures
     double cpuMs = 0;
 };
 
-std::optional<StartFigures> spawnStart(const char *self, const char *kind)
+// Starts this benchmark again with `args` and returns what it printed, or nothing when it
+// failed.
+std::optional<std::string> spawnChild(const char *self, std::vector<std::string> args)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -203,12 +399,12 @@ std::optional<StartFigures> spawnStart(const char *self, const char *kind)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
 
-    const std::string spawnedAt = std::to_string(nowNs());
-    std::string startArg = "--start", kindArg = kind, atArg = spawnedAt;
-    char *args[] = {const_cast<char *>(self), startArg.data(), kindArg.data(), atArg.data(),
-                    nullptr};
+    std::vector<char *> argv{const_cast<char *>(self)};
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {
@@ -223,9 +419,17 @@ std::optional<StartFigures> spawnStart(const char *self, const char *kind)
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<StartFigures> spawnStart(const char *self, const char *kind)
+{
+    const auto text = spawnChild(self, {"--start", kind, std::to_string(nowNs())});
     long long spawn = 0, main = 0, pss = 0, rss = 0, cpu = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lld %lld %lld %lld %lld", &spawn, &main, &pss, &rss, &cpu) != 5)
+    if (!text || std::sscanf(text->c_str(), "%lld %lld %lld %lld %lld", &spawn, &main, &pss, &rss,
+                             &cpu) != 5)
         return std::nullopt;
     return StartFigures{spawn / 1e6, main / 1e6, pss / 1024.0, rss / 1024.0, cpu / 1e6};
 }
@@ -239,13 +443,6 @@ struct Row
 };
 
 std::vector<Row> rows;
-
-std::string format(const char *fmt, double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
-}
 
 void addRow(const std::string &what, const std::string &figure, const std::string &target,
             std::optional<bool> pass)
@@ -267,60 +464,64 @@ QByteArray fiveMegabyteDocument()
     return text;
 }
 
-void waitUntilExposed(QWidget &window)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 void measureStartUp(const char *self, int runs)
 {
-    std::vector<double> appStart, floorStart, appMain, floorMain, appPss, floorPss, appRss,
-        floorRss, appCpu, floorCpu;
+    struct Kind
+    {
+        const char *name = nullptr;
+        std::vector<double> start, main, pss, rss, cpu;
+    } kinds[3];
+    kinds[0].name = "floor";
+    kinds[1].name = "app";
+    kinds[2].name = "floor-zh";
     // The first start of each kind only fills the page cache.
-    spawnStart(self, "floor");
-    spawnStart(self, "app");
+    for (const Kind &k : kinds)
+        spawnStart(self, k.name);
     for (int i = 0; i < runs; ++i) {
-        // Alternate the order so that drift on a shared machine hits both kinds alike.
-        const char *order[2] = {"floor", "app"};
-        if (i % 2)
-            std::swap(order[0], order[1]);
-        for (const char *kind : order) {
-            const auto f = spawnStart(self, kind);
+        // Rotate the order so that drift on a shared machine hits every kind alike.
+        for (int j = 0; j < 3; ++j) {
+            Kind &k = kinds[(i + j) % 3];
+            const auto f = spawnStart(self, k.name);
             if (!f) {
-                std::fprintf(stderr, "a %s start failed (is there a display?)\n", kind);
+                std::fprintf(stderr, "a %s start failed (is there a display?)\n", k.name);
                 continue;
             }
-            const bool app = std::strcmp(kind, "app") == 0;
-            (app ? appStart : floorStart).push_back(f->spawnToFrameMs);
-            (app ? appMain : floorMain).push_back(f->mainToFrameMs);
-            (app ? appPss : floorPss).push_back(f->pssMiB);
-            (app ? appRss : floorRss).push_back(f->rssMiB);
-            (app ? appCpu : floorCpu).push_back(f->cpuMs);
+            k.start.push_back(f->spawnToFrameMs);
+            k.main.push_back(f->mainToFrameMs);
+            k.pss.push_back(f->pssMiB);
+            k.rss.push_back(f->rssMiB);
+            k.cpu.push_back(f->cpuMs);
         }
     }
-    if (appStart.empty() || floorStart.empty()) {
+    const Kind &floor = kinds[0], &app = kinds[1], &floorZh = kinds[2];
+    if (app.start.empty() || floor.start.empty()) {
         addRow("start-up", "failed", "", false);
         return;
     }
-    const double floorMs = median(floorStart), appMs = median(appStart);
+    const double floorMs = median(floor.start), appMs = median(app.start);
     addRow("start-up, spawn to first frame: floor", format("%.0f ms", floorMs), "", {});
     addRow("start-up, spawn to first frame: program", format("%.0f ms", appMs),
            format("<= 1.10 x floor = %.0f ms", 1.10 * floorMs), appMs <= 1.10 * floorMs);
     addRow("  of which main() to first frame: floor / program",
-           format("%.0f", median(floorMain)) + format(" / %.0f ms", median(appMain)), "", {});
+           format("%.0f", median(floor.main)) + format(" / %.0f ms", median(app.main)), "", {});
     // CPU time is less disturbed than wall time when the machine is busy.
     addRow("  CPU time to first frame: floor / program",
-           format("%.0f", median(floorCpu)) + format(" / %.0f ms", median(appCpu)), "", {});
-    const double floorPssMiB = median(floorPss), appPssMiB = median(appPss);
+           format("%.0f", median(floor.cpu)) + format(" / %.0f ms", median(app.cpu)), "", {});
+    // What drawing the same Chinese text costs without any of the program's own code.
+    if (!floorZh.start.empty())
+        addRow("  floor + the window's Chinese texts as labels: start / CPU",
+               format("%.0f", median(floorZh.start)) + format(" / %.0f ms", median(floorZh.cpu)),
+               "", {});
+    const double floorPssMiB = median(floor.pss), appPssMiB = median(app.pss);
     addRow("idle memory PSS, no preview: floor", format("%.1f MiB", floorPssMiB), "", {});
     addRow("idle memory PSS, no preview: program", format("%.1f MiB", appPssMiB),
            format("<= 1.10 x floor = %.1f MiB", 1.10 * floorPssMiB),
            appPssMiB <= 1.10 * floorPssMiB);
+    if (!floorZh.pss.empty())
+        addRow("  floor + the window's Chinese texts as labels: PSS",
+               format("%.1f MiB", median(floorZh.pss)), "", {});
     addRow("  RSS for reference: floor / program",
-           format("%.1f", median(floorRss)) + format(" / %.1f MiB", median(appRss)), "", {});
+           format("%.1f", median(floor.rss)) + format(" / %.1f MiB", median(app.rss)), "", {});
 }
 
 void measureInsert(MainWindow &window, const QByteArray &document, int runs)
@@ -382,13 +583,45 @@ void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int r
            format("%.1f ms", median(capture)), "", {});
 }
 
-// Preview: click to page loaded, cold (first preview of the run) and warm, and PSS after
-// one preview. Filled in once the preview browser is part of the program.
-void measurePreview()
+// Preview: click to page loaded, cold (the first preview of a process, which starts Qt
+// WebEngine) and warm (the later ones), and PSS after one preview; each run a fresh
+// program process.
+void measurePreview(const char *self, int runs, int warmRuns)
 {
-    addRow("preview click to page loaded, cold", "not measured yet", "<= 1200 ms", {});
-    addRow("preview click to page loaded, warm", "not measured yet", "<= 250 ms", {});
-    addRow("memory PSS after one preview", "not measured yet", "", {});
+    std::vector<double> cold, warm, idlePss, afterPss, helpersPss;
+    for (int i = 0; i < runs; ++i) {
+        const auto text = spawnChild(self, {"--preview", std::to_string(warmRuns)});
+        std::vector<double> v;
+        if (text) {
+            std::istringstream in(*text);
+            for (double x; in >> x;)
+                v.push_back(x);
+        }
+        if (v.size() < 4 || v[0] < 0) {
+            std::fprintf(stderr, "a preview run failed\n");
+            continue;
+        }
+        cold.push_back(v[0]);
+        idlePss.push_back(v[1] / 1024);
+        afterPss.push_back(v[2] / 1024);
+        helpersPss.push_back(v[3] / 1024);
+        for (size_t j = 4; j < v.size(); ++j)
+            if (v[j] >= 0)
+                warm.push_back(v[j]);
+    }
+    if (cold.empty()) {
+        addRow("preview click to page loaded, cold", "failed", "<= 1200 ms", false);
+        return;
+    }
+    const double coldMs = median(cold), warmMs = median(warm);
+    addRow("preview click to page loaded, cold", format("%.0f ms", coldMs), "<= 1200 ms",
+           coldMs <= 1200);
+    addRow("preview click to page loaded, warm", format("%.0f ms", warmMs), "<= 250 ms",
+           !warm.empty() && warmMs <= 250);
+    addRow("memory PSS after one preview: program process",
+           format("%.1f MiB", median(afterPss)) + format(" (idle %.1f)", median(idlePss)), "", {});
+    addRow("  the browser's helper processes", format("%.1f MiB", median(helpersPss)), "", {});
+    addRow("  together", format("%.1f MiB", median(afterPss) + median(helpersPss)), "", {});
 }
 
 void printRows()
@@ -406,14 +639,18 @@ void printRows()
 
 int runBenchmarks(int argc, char **argv)
 {
-    int startRuns = 15, runs = 21;
-    bool starts = true;
+    int startRuns = 15, runs = 21, previewRuns = 5;
+    bool starts = true, previews = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             startRuns = runs = std::max(1, std::atoi(argv[i + 1]));
         // For profiling the editor paths alone.
         if (std::strcmp(argv[i], "--no-start") == 0)
             starts = false;
+        if (std::strcmp(argv[i], "--no-preview") == 0)
+            previews = false;
+        if (std::strcmp(argv[i], "--preview-runs") == 0 && i + 1 < argc)
+            previewRuns = std::max(1, std::atoi(argv[i + 1]));
     }
 
     // Start-ups first, before this process maps and touches Qt's pages itself: pages it
@@ -422,6 +659,11 @@ int runBenchmarks(int argc, char **argv)
         std::printf("measuring %d starts of each kind...\n", startRuns);
         std::fflush(stdout);
         measureStartUp("/proc/self/exe", startRuns);
+    }
+    if (previews) {
+        std::printf("measuring %d previews, each in a fresh program...\n", previewRuns);
+        std::fflush(stdout);
+        measurePreview("/proc/self/exe", previewRuns, 5);
     }
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -437,7 +679,6 @@ int runBenchmarks(int argc, char **argv)
     std::fflush(stdout);
     measureInsert(window, document, runs);
     measureCaptureAndSave(window, document, runs);
-    measurePreview();
 
     std::printf("\nmedians on this machine (%ld cores):\n", sysconf(_SC_NPROCESSORS_ONLN));
     printRows();
@@ -450,5 +691,7 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--start") == 0)
         return runStartChild(argv[2], std::atoll(argv[3]), argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--preview") == 0)
+        return runPreviewChild(std::atoi(argv[2]), argc, argv);
     return runBenchmarks(argc, argv);
 }

@@ -1,10 +1,12 @@
 // Input that other programs or careless hands produce: huge pastes, bytes that are not
-// UTF-8, NUL bytes, megabyte-long field values. Each must end in the right bytes, without a
-// crash or a hang.
+// UTF-8, NUL bytes, megabyte-long field values, save paths longer than the system allows.
+// Each must end in the right bytes or a clear message, without a crash or a hang.
 
+#include "FakeMessageBoxes.h"
 #include "export/Capture.h"
 #include "export/Page.h"
 #include "platform/EightBitText.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
@@ -12,14 +14,34 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using Sci = QsciScintillaBase;
+
+namespace {
+
+// Confirms the one path it is given, as a user who typed or pasted it would.
+class AnsweringSaveDialog : public platform::SaveFileDialog
+{
+public:
+    QString answer;
+    bool open(platform::SaveDialogSettings &settings, QWidget *) override
+    {
+        settings.fileName = answer;
+        return true;
+    }
+};
+
+} // namespace
 
 class TestBadInput : public QObject
 {
@@ -36,6 +58,8 @@ private slots:
     void nulByte();
     void megabyteFieldValue_data();
     void megabyteFieldValue();
+    void longSavePath_data();
+    void longSavePath();
 
 private:
     platform::ScintillaEditor &editor() const { return m_window->editor(); }
@@ -44,12 +68,19 @@ private:
     void paint();
     QByteArray capture() { return CaptureEditorText(editor(), m_window->parkedText()); }
 
+    QString m_startDir = QDir::currentPath(); // a save moves the current directory
+    FakeMessageBoxes m_messages;
+    AnsweringSaveDialog m_saveDialog;
     std::unique_ptr<MainWindow> m_window;
 };
 
 void TestBadInput::init()
 {
-    m_window = std::make_unique<MainWindow>(Services{});
+    m_messages.shown.clear();
+    Services services;
+    services.messageBoxes = &m_messages;
+    services.saveDialog = &m_saveDialog;
+    m_window = std::make_unique<MainWindow>(services);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QGuiApplication::clipboard()->clear();
@@ -58,6 +89,7 @@ void TestBadInput::init()
 void TestBadInput::cleanup()
 {
     m_window.reset();
+    QDir::setCurrent(m_startDir);
 }
 
 void TestBadInput::clickButton(const char *name)
@@ -209,6 +241,76 @@ void TestBadInput::megabyteFieldValue()
 
     QCOMPARE(editor().send(Sci::SCI_GETCURRENTPOS), editor().send(Sci::SCI_GETLENGTH));
     QCOMPARE(capture(), snippet + "<BR>");
+}
+
+void TestBadInput::longSavePath_data()
+{
+    // Lengths in bytes of the path as the file system sees it (UTF-8). Linux allows 255
+    // bytes for one name and 4095 for a whole path, where Windows allowed 259 characters for
+    // a whole path.
+    QTest::addColumn<int>("pathBytes"); // the whole path, folder included
+    QTest::addColumn<int>("nameBytes"); // of which the file's own name
+    QTest::addColumn<bool>("chinese");  // the name made of three-byte characters
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("259 bytes") << 259 << 0 << false << true;
+    QTest::newRow("300 bytes, a deep folder") << 300 << 0 << false << true;
+    QTest::newRow("name of 255 bytes") << 0 << 255 << false << true;
+    QTest::newRow("name of 256 bytes") << 0 << 256 << false << false;
+    QTest::newRow("name of 100 Chinese characters, 300 bytes") << 0 << 300 << true << false;
+    QTest::newRow("path of 5000 bytes") << 5000 << 0 << false << false;
+}
+
+void TestBadInput::longSavePath()
+{
+    QFETCH(int, pathBytes);
+    QFETCH(int, nameBytes);
+    QFETCH(bool, chinese);
+    QFETCH(bool, saves);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Folders of 200-byte names until the rest fits into one name; the folders exist where
+    // the system allows them.
+    QString folder = dir.path();
+    QString name;
+    if (nameBytes > 0) {
+        name = chinese ? QStringLiteral("音").repeated(nameBytes / 3)
+                       : QString(nameBytes - 4, QLatin1Char('n')) + QStringLiteral(".htm");
+    } else {
+        while (pathBytes - int(folder.toUtf8().size()) - 1 > 200) {
+            folder += QLatin1Char('/') + QString(199, QLatin1Char('d'));
+            QDir().mkpath(folder); // fails past the system's limit, which is part of the case
+        }
+        const int rest = pathBytes - int(folder.toUtf8().size()) - 1;
+        name = QString(rest - 4, QLatin1Char('n')) + QStringLiteral(".htm");
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    if (pathBytes > 0)
+        QCOMPARE(int(path.toUtf8().size()), pathBytes);
+    else
+        QCOMPARE(int(name.toUtf8().size()), nameBytes);
+
+    InsertAtCaret(editor(), platform::toEightBit(QStringLiteral("<P>长路径</P>")));
+    m_saveDialog.answer = path;
+    clickButton("保存文本1");
+
+    if (saves) {
+        QVERIFY2(m_messages.errors().isEmpty(), qPrintable(m_messages.errors().join('|')));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), BuildPage(m_window->parkedText().text(), PageVariant::Save));
+        return;
+    }
+    // The user is told, with the path; the text stays in the editor.
+    QCOMPARE(m_messages.errors().size(), 1);
+    QVERIFY2(m_messages.errors().first().contains(QStringLiteral("无法保存文件")),
+             qPrintable(m_messages.errors().first()));
+    QVERIFY(editor().text().contains(platform::toEightBit(QStringLiteral("长路径"))));
+    // Nothing half-written: no file, no temporary file left beside it.
+    QVERIFY(!QFileInfo::exists(path));
+    const QStringList left = QDir(QFileInfo::exists(folder) ? folder : dir.path())
+                                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestBadInput)

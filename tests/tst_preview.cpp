@@ -187,6 +187,7 @@ private slots:
     void loadsRemoteAndRelativeAddresses();
     void musicStartsWithoutAClick();
     void unwritableFileIsReportedAndOpensNoWindow();
+    void folderThatDisappearsWhileTheWindowIsOpen();
     void missingOrBrokenModuleIsReported_data();
     void missingOrBrokenModuleIsReported();
 
@@ -455,6 +456,35 @@ void TestPreview::unwritableFileIsReportedAndOpensNoWindow()
     QVERIFY2(m_messages.errors.first().contains(PreviewFilePath()),
              qPrintable(m_messages.errors.first()));
     QVERIFY(QFileInfo(tempHtm()).isDir());
+}
+
+void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()
+{
+    // The current directory goes away between the preview's write and its close (another
+    // program cleans up, a removable disk leaves).
+    const QString folder = QDir(m_dir->path()).filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(platform::setCurrentDirectory(folder));
+    const bool rootHadTempHtm = QFileInfo::exists(QStringLiteral("/temp.htm"));
+    setCode(QStringLiteral("abc"));
+    QVERIFY(preview([&](PreviewWindow &window) {
+        QCOMPARE(readBrowserText(window.browser(), QStringLiteral("abc")), QStringLiteral("abc"));
+        QVERIFY(QDir(folder).removeRecursively());
+        // The close button's delete finds nothing and says nothing; the window still closes.
+        QTest::mouseClick(window.control(QStringLiteral("超级按钮1")), Qt::LeftButton);
+        QTRY_VERIFY(!window.isVisible());
+    }));
+    QVERIFY(m_messages.errors.isEmpty());
+
+    // The next preview, still in the vanished folder: the user is told, no window opens, and
+    // no temp.htm appears anywhere else (the root of the file system included).
+    setCode(QStringLiteral("def"));
+    QVERIFY(!preview());
+    QCOMPARE(m_messages.errors.size(), 1);
+    QVERIFY2(m_messages.errors.first().contains(QStringLiteral("当前文件夹")),
+             qPrintable(m_messages.errors.first()));
+    QCOMPARE(QFileInfo::exists(QStringLiteral("/temp.htm")), rootHadTempHtm);
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void TestPreview::missingOrBrokenModuleIsReported_data()

@@ -1,23 +1,45 @@
 // Thousands of random user actions on the main window, with a capture checked against the
 // editor's own text every so often. The seed is printed first and in every failure; set
 // OHE_RANDOM_SEED to repeat a run and OHE_RANDOM_ACTIONS to change its length.
+//
+// The insert dialogs and saves run for real (the save dialog is faked, the files are real);
+// the preview runs up to its browser, which is left missing here: Qt WebEngine starts only
+// in tst_preview, since its start-up alone would take longer than all these actions.
 
 #include "export/Capture.h"
+#include "export/Page.h"
+#include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
+#include "snippets/Builders.h"
 #include "snippets/EditorContextMenu.h"
+#include "ui/ColourPicker.h"
+#include "ui/DialogControls.h"
+#include "ui/InsertDialog.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
@@ -35,6 +57,28 @@ public:
     void showPlain(const QString &, const QString &) override { ++shown; }
     void showError(const QString &, const QString &) override { ++shown; }
 };
+
+// Answers the save dialog with the next path of a list; a null path is Cancel.
+class ScriptedSaveDialog : public platform::SaveFileDialog
+{
+public:
+    QString answer;
+    int opened = 0;
+    bool open(platform::SaveDialogSettings &settings, QWidget *) override
+    {
+        ++opened;
+        if (answer.isNull())
+            return false;
+        settings.fileName = answer;
+        return true;
+    }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 struct Action
 {
@@ -67,6 +111,7 @@ class TestRandomActions : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void randomActionsKeepCaptureEqualToText();
@@ -77,14 +122,22 @@ private:
     QString asciiText();
     QString chineseText();
     QString clipboardText();
+    QString fieldValue();
     QPoint pointInEditor();
 
     QAbstractButton *button(const char *name) const;
     void click(const char *name);
     std::vector<Action> actions();
 
-    // The check: the capture equals the editor's text as 8-bit text, cut at the first NUL.
+    // What a capture must give: the editor's text as 8-bit text, cut at the first NUL.
+    QByteArray expectedCapture() const;
+    // The check: the capture equals it.
     void captureAndCheck();
+    void checkCapturedState(const QByteArray &expected);
+
+    void runInsertDialog(const InsertDialogKind &kind);
+    void save(const QString &answer);
+    void previewWithoutBrowser();
     QString where() const;
 
     std::mt19937_64 m_random;
@@ -92,19 +145,34 @@ private:
     int m_step = 0;
     std::deque<const char *> m_recent;
     int m_captures = 0;
+    int m_dialogs = 0, m_saves = 0;
     CountingMessageBoxes m_messageBoxes;
+    ScriptedSaveDialog m_saveDialog;
+    QString m_startDir;
+    std::unique_ptr<QTemporaryDir> m_folder; // the current directory: saves and temp.htm
     std::unique_ptr<MainWindow> m_window;
 };
 
 void TestRandomActions::initTestCase()
 {
     testMessageHandler = qInstallMessageHandler(dropMouseGrabWarnings);
+    m_startDir = QDir::currentPath();
+    platform::setBrowserModuleFile(QStringLiteral("/nonexistent/ostrelhtml_webengine"));
+}
+
+void TestRandomActions::cleanupTestCase()
+{
+    platform::setBrowserModuleFile(QString());
 }
 
 void TestRandomActions::init()
 {
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(platform::setCurrentDirectory(m_folder->path()));
     Services services;
     services.messageBoxes = &m_messageBoxes;
+    services.saveDialog = &m_saveDialog;
     m_window = std::make_unique<MainWindow>(services);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -114,6 +182,8 @@ void TestRandomActions::init()
 void TestRandomActions::cleanup()
 {
     m_window.reset();
+    QDir::setCurrent(m_startDir);
+    m_folder.reset();
 }
 
 QString TestRandomActions::asciiText()
@@ -156,6 +226,26 @@ QString TestRandomActions::clipboardText()
     return text;
 }
 
+QString TestRandomActions::fieldValue()
+{
+    // What people type into the fields, and what they should not: quotes and angle
+    // brackets go into the snippet as they are.
+    switch (below(6)) {
+    case 0:
+        return QString();
+    case 1:
+        return asciiText();
+    case 2:
+        return chineseText();
+    case 3:
+        return QStringLiteral("http://example.com/") + asciiText() + QStringLiteral(".jpg");
+    case 4:
+        return QStringLiteral("\"><script>") + chineseText() + QStringLiteral("</b>'");
+    default:
+        return QString::number(below(2000));
+    }
+}
+
 QPoint TestRandomActions::pointInEditor()
 {
     const QWidget *viewport = m_window->editor().viewport();
@@ -185,21 +275,30 @@ QString TestRandomActions::where() const
         .arg(recent.join(QStringLiteral(", ")));
 }
 
-void TestRandomActions::captureAndCheck()
+QByteArray TestRandomActions::expectedCapture() const
 {
-    platform::ScintillaEditor &editor = m_window->editor();
-    QString text = QString::fromUtf8(editor.rawText());
+    QString text = QString::fromUtf8(m_window->editor().rawText());
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
-    const QByteArray expected = platform::toEightBit(text);
+    return platform::toEightBit(text);
+}
 
-    const QByteArray captured = CaptureEditorText(editor, m_window->parkedText());
-    ++m_captures;
+void TestRandomActions::captureAndCheck()
+{
+    const QByteArray expected = expectedCapture();
+    const QByteArray captured = CaptureEditorText(m_window->editor(), m_window->parkedText());
     QVERIFY2(captured == expected, qPrintable(QStringLiteral("capture of %1 bytes, text of %2: %3")
                                                   .arg(captured.size())
                                                   .arg(expected.size())
                                                   .arg(where())));
+    checkCapturedState(expected);
+}
+
+void TestRandomActions::checkCapturedState(const QByteArray &expected)
+{
+    platform::ScintillaEditor &editor = m_window->editor();
+    ++m_captures;
     QVERIFY2(m_window->parkedText().text() == expected, qPrintable(where()));
     // The capture leaves the whole text selected with the caret at the start.
     QVERIFY2(editor.send(Sci::SCI_GETCURRENTPOS) == 0, qPrintable(where()));
@@ -207,13 +306,189 @@ void TestRandomActions::captureAndCheck()
              qPrintable(where()));
 }
 
+void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
+{
+    platform::ScintillaEditor &editor = m_window->editor();
+    const QByteArray before = editor.text();
+    // The snippet goes in at the caret, whatever is selected.
+    const QByteArray raw = editor.rawText();
+    const qsizetype at =
+        platform::toEightBit(QString::fromUtf8(raw.left(editor.send(Sci::SCI_GETCURRENTPOS))))
+            .size();
+
+    enum Outcome
+    {
+        Ok,
+        CancelButton,
+        Esc,
+        CloseBox
+    } outcome = Ok;
+    switch (below(6)) {
+    case 0:
+        outcome = CancelButton;
+        break;
+    case 1:
+        outcome = Esc;
+        break;
+    case 2:
+        outcome = CloseBox;
+        break;
+    default:
+        break;
+    }
+
+    QByteArray expectedSnippet;
+    bool opened = false;
+    QPointer<InsertDialog> dialog;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *d = qobject_cast<InsertDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            // Never opened, or left open: end the loop either way.
+            if (waited.elapsed() > 5000)
+                poll.stop();
+            return;
+        }
+        if (opened) {
+            if (waited.elapsed() > 5000)
+                d->reject(); // left open: the check after the click fails
+            return;
+        }
+        if (!d->isActiveWindow() && waited.elapsed() < 2000)
+            return;
+        opened = true;
+        dialog = d;
+
+        // Random values into every edit box; the values the builders get, by design name.
+        QHash<QString, QByteArray> values;
+        for (const ControlDesign &c : kind.design().controls) {
+            if (c.kind != ControlKind::EditBox)
+                continue;
+            QWidget *box = d->control(c.qName());
+            QString value = fieldValue();
+            if (auto *multiLine = qobject_cast<MultiLineEditBox *>(box)) {
+                if (below(2))
+                    value += QStringLiteral("\n") + fieldValue();
+                multiLine->setPlainText(value);
+                value.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            } else if (auto *line = qobject_cast<QLineEdit *>(box)) {
+                line->setText(value);
+            } else {
+                continue;
+            }
+            values.insert(c.qName(), platform::toEightBit(value));
+        }
+        unsigned colour = 0;
+        if (auto *picker = d->findChild<ColourPicker *>()) {
+            colour = unsigned(m_random() & 0xFFFFFF);
+            picker->setColour(colour);
+        }
+        bool transparent = true;
+        if (below(2)) {
+            if (auto *no = qobject_cast<QAbstractButton *>(d->control(QStringLiteral("单选框2")))) {
+                no->click();
+                transparent = false;
+            }
+        }
+
+        const QLatin1String name(kind.name);
+        auto v = [&values](const char *field) { return values.value(QString::fromUtf8(field)); };
+        if (name == QLatin1String("ImageDialog"))
+            expectedSnippet = BuildImageSnippet(v("图片地址1"), v("图片边框1"));
+        else if (name == QLatin1String("LinkDialog"))
+            expectedSnippet =
+                BuildLinkSnippet(v("超链接地址1"), v("字号1"), colour, v("链接文字1"));
+        else if (name == QLatin1String("TextDialog"))
+            expectedSnippet = BuildTextSnippet(v("长文本1"));
+        else if (name == QLatin1String("FlashDialog"))
+            expectedSnippet =
+                BuildFlashSnippet(v("宽度编辑框1"), v("高度编辑框1"), v("swf地址1"), transparent);
+        else if (name == QLatin1String("MusicDialog"))
+            expectedSnippet = BuildMusicSnippet(v("音乐地址编辑框1"));
+        else if (name == QLatin1String("EmbedPageDialog"))
+            expectedSnippet =
+                BuildEmbedPageSnippet(v("嵌入编辑框1"), v("宽编辑框2"), v("高编辑框3"));
+
+        switch (outcome) {
+        case Ok:
+            QTest::mouseClick(d->control(QStringLiteral("按钮1")), Qt::LeftButton);
+            break;
+        case CancelButton:
+            QTest::mouseClick(d->control(QStringLiteral("按钮2")), Qt::LeftButton);
+            break;
+        case Esc:
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+            break;
+        case CloseBox:
+            d->windowHandle()->close();
+            break;
+        }
+    });
+    poll.start(1);
+    click(kind.opener);
+    poll.stop();
+    ++m_dialogs;
+
+    QVERIFY2(opened, qPrintable(QStringLiteral("%1 did not open: %2").arg(kind.name, where())));
+    QVERIFY2(!dialog, qPrintable(QStringLiteral("%1 still exists: %2").arg(kind.name, where())));
+    QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where()));
+    QVERIFY2(!expectedSnippet.isEmpty(), kind.name);
+    const QByteArray expected =
+        outcome == Ok ? before.left(at) + expectedSnippet + before.mid(at) : before;
+    QVERIFY2(editor.text() == expected,
+             qPrintable(QStringLiteral("%1 %2: %3")
+                            .arg(kind.name,
+                                 outcome == Ok ? QStringLiteral("OK") : QStringLiteral("closed"),
+                                 where())));
+}
+
+void TestRandomActions::save(const QString &answer)
+{
+    const QByteArray expected = expectedCapture();
+    const int messages = m_messageBoxes.shown;
+    const int opened = m_saveDialog.opened;
+    m_saveDialog.answer = answer;
+    click("保存文本1");
+    ++m_saves;
+    QVERIFY2(m_saveDialog.opened == opened + 1, qPrintable(where()));
+    // Captured before the dialog opens, whatever the answer.
+    checkCapturedState(expected);
+    if (answer.isNull()) {
+        QVERIFY2(m_messageBoxes.shown == messages, qPrintable(where()));
+        return;
+    }
+    if (QFileInfo(answer).absoluteDir().exists()) {
+        QVERIFY2(m_messageBoxes.shown == messages, qPrintable(where()));
+        QVERIFY2(readFile(answer) == BuildPage(expected, PageVariant::Save),
+                 qPrintable(QStringLiteral("%1: %2").arg(answer, where())));
+    } else {
+        // A folder that is not there: the user is told, and nothing is written.
+        QVERIFY2(m_messageBoxes.shown == messages + 1, qPrintable(where()));
+        QVERIFY2(!QFileInfo::exists(answer), qPrintable(where()));
+    }
+}
+
+void TestRandomActions::previewWithoutBrowser()
+{
+    // The page is written where the current directory is; the missing browser is reported.
+    const QByteArray expected = expectedCapture();
+    const int messages = m_messageBoxes.shown;
+    const QString page = QDir::current().filePath(QStringLiteral("temp.htm"));
+    click("实时预览1");
+    checkCapturedState(expected);
+    QVERIFY2(m_messageBoxes.shown == messages + 1, qPrintable(where()));
+    QVERIFY2(readFile(page) == BuildPage(expected, PageVariant::Preview), qPrintable(where()));
+    QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where()));
+}
+
 std::vector<Action> TestRandomActions::actions()
 {
     platform::ScintillaEditor &editor = m_window->editor();
     std::vector<Action> table;
 
-    // Every button that works today. Rows for the insert dialogs (open, random field
-    // values, OK or cancel), for saving into a temporary folder and for the preview go here.
+    // Every button.
     for (const char *name : {"编辑框换行", "换行符按钮1", "粗体按钮1", "斜体按钮1", "空格按钮1",
                              "下划线按钮1", "段落按钮1", "全屏DIV按钮2"})
         table.push_back({name, 3, [this, name] { click(name); }});
@@ -315,6 +590,29 @@ std::vector<Action> TestRandomActions::actions()
                      [this] { QGuiApplication::clipboard()->setText(clipboardText()); }});
 
     table.push_back({"capture", 4, [this] { captureAndCheck(); }});
+
+    // The insert dialogs, opened by their buttons, filled in and confirmed or closed.
+    for (const InsertDialogKind &kind : insertDialogKinds())
+        table.push_back({kind.opener, 1, [this, &kind] { runInsertDialog(kind); }});
+
+    // Saves into the temporary folder (or a folder inside it, which moves the current
+    // directory there), a cancelled save, and a save into a folder that is not there.
+    table.push_back({"保存文本1, saved", 2, [this] {
+                         static const QStringList names = {
+                             QStringLiteral("page.htm"), QStringLiteral("音画 帖子.html"),
+                             QStringLiteral("a'b\"c.txt"), QStringLiteral("no-extension")};
+                         QDir folder(m_folder->path());
+                         if (below(3) == 0) {
+                             folder.mkpath(QStringLiteral("子目录"));
+                             folder.cd(QStringLiteral("子目录"));
+                         }
+                         save(folder.filePath(names[below(int(names.size()))]));
+                     }});
+    table.push_back({"保存文本1, cancelled", 1, [this] { save(QString()); }});
+    table.push_back(
+        {"保存文本1, missing folder", 1,
+         [this] { save(QDir(m_folder->path()).filePath(QStringLiteral("not-there/page.htm"))); }});
+    table.push_back({"实时预览1 without a browser", 1, [this] { previewWithoutBrowser(); }});
     return table;
 }
 
@@ -354,7 +652,7 @@ void TestRandomActions::randomActionsKeepCaptureEqualToText()
             click("清空代码1");
     }
     captureAndCheck();
-    qInfo("%d captures checked", m_captures);
+    qInfo("%d captures checked, %d dialogs, %d saves", m_captures, m_dialogs, m_saves);
 }
 
 QTEST_MAIN(TestRandomActions)

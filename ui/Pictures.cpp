@@ -1,13 +1,17 @@
 #include "Pictures.h"
 
 #include <QHash>
+#include <QImage>
+#include <QResource>
+
+#include <cstring>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires. Calling it pulls the compiled
-// resource out of the static library; without a reference the linker would drop it.
+// resources out of the static library; without a reference the linker would drop them.
 static void registerPictures()
 {
     static const bool registered = [] {
-        Q_INIT_RESOURCE(assets);
+        Q_INIT_RESOURCE(pictures);
         return true;
     }();
     Q_UNUSED(registered);
@@ -15,22 +19,44 @@ static void registerPictures()
 
 namespace {
 
-QPixmap picture(const QString &path)
+// A picture or icon size decoded at build time (tools/decodepictures.cpp): a 16-byte
+// header, then the pixel rows, which the image uses where they lie in the program, uncompressed and
+// read-only, without a copy.
+QPixmap picture(const QString &name)
 {
     registerPictures();
-    return QPixmap(path);
+    const QResource resource(QStringLiteral(":/decoded/pictures/%1.rgb").arg(name));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < 16)
+        return QPixmap();
+    const uchar *bytes = resource.data();
+    quint32 header[4];
+    std::memcpy(header, bytes, sizeof header);
+    const int width = int(header[1]), height = int(header[2]);
+    const auto format = QImage::Format(header[3]);
+    if (header[0] != 0x5045484f ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        resource.size() != 16 + qint64(width) * height * 4)
+        return QPixmap();
+    const uchar *pixels = bytes + 16;
+    if (reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0)
+        return QPixmap::fromImage(QImage(pixels, width, height, width * 4, format));
+    // An unaligned resource: one copy.
+    QImage copy(width, height, format);
+    std::memcpy(copy.bits(), pixels, size_t(width) * height * 4);
+    return QPixmap::fromImage(copy);
 }
 
 } // namespace
 
 QPixmap backgroundPicture()
 {
-    return picture(QStringLiteral(":/pictures/background.jpg"));
+    return picture(QStringLiteral("background"));
 }
 
 QPixmap buttonFacePicture()
 {
-    return picture(QStringLiteral(":/pictures/face.jpg"));
+    return picture(QStringLiteral("face"));
 }
 
 QPixmap pictureButtonPicture(const QString &designName, bool hover)
@@ -47,15 +73,15 @@ QPixmap pictureButtonPicture(const QString &designName, bool hover)
     const QString key = keys.value(designName);
     if (key.isEmpty())
         return QPixmap();
-    return picture(QStringLiteral(":/pictures/%1-%2.jpg")
-                       .arg(key, hover ? QStringLiteral("hover") : QStringLiteral("normal")));
+    return picture(QStringLiteral("%1-%2").arg(key, hover ? QStringLiteral("hover")
+                                                          : QStringLiteral("normal")));
 }
 
 QIcon applicationIcon()
 {
-    registerPictures();
+    // The window system takes every size when the window is shown.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
-        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(picture(QStringLiteral("app-%1").arg(size)));
     return icon;
 }

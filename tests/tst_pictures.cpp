@@ -1,0 +1,76 @@
+// The pictures the program draws and its icon sizes are decoded at build time; they must be
+// the committed files' pixels exactly, and reading them must load no image plugin.
+#include "ui/Pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+
+class TestPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noImagePluginLoads();
+    void decodedPicturesAreTheFiles_data();
+    void decodedPicturesAreTheFiles();
+};
+
+void TestPictures::decodedPicturesAreTheFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QPixmap>("picture");
+    QTest::newRow("background") << "pictures/background.jpg" << backgroundPicture();
+    QTest::newRow("face") << "pictures/face.jpg" << buttonFacePicture();
+    const struct
+    {
+        const char *designName, *key;
+    } buttons[] = {{"图片按钮1", "image"},  {"超链接按钮1", "link"}, {"文字按钮1", "text"},
+                   {"flash按钮1", "flash"}, {"音乐按钮1", "music"},  {"全屏DIV按钮2", "fulldiv"},
+                   {"关于按钮3", "about"}};
+    for (const auto &b : buttons)
+        for (bool hover : {false, true}) {
+            const QString file = QStringLiteral("%1-%2").arg(
+                QLatin1String(b.key), hover ? QLatin1String("hover") : QLatin1String("normal"));
+            QTest::newRow(qPrintable(file))
+                << QStringLiteral("pictures/%1.jpg").arg(file)
+                << pictureButtonPicture(QString::fromUtf8(b.designName), hover);
+        }
+    const QIcon icon = applicationIcon();
+    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+        QTest::newRow(qPrintable(QStringLiteral("icon %1").arg(size)))
+            << QStringLiteral("icons/app-%1.png").arg(size) << icon.pixmap(QSize(size, size));
+}
+
+void TestPictures::decodedPicturesAreTheFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QPixmap, picture);
+    const QImage source(QDir(QStringLiteral(OHE_ASSETS_DIR)).filePath(file));
+    QVERIFY(!source.isNull());
+    QVERIFY(!picture.isNull());
+    const QImage::Format format =
+        source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QCOMPARE(picture.toImage().convertToFormat(format), source.convertToFormat(format));
+}
+
+void TestPictures::noImagePluginLoads()
+{
+    // First, before this test reads a JPEG itself: what the window's start reads.
+    QVERIFY(!backgroundPicture().isNull());
+    QVERIFY(!buttonFacePicture().isNull());
+    QVERIFY(!pictureButtonPicture(QStringLiteral("图片按钮1"), true).isNull());
+    QCOMPARE(applicationIcon().availableSizes().size(), 8);
+    QVERIFY(!applicationIcon().pixmap(32).isNull());
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("imageformats/"), "an image plugin was loaded");
+    QVERIFY2(!mapped.contains("libjpeg"), "libjpeg was loaded");
+}
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The program's start, in the two steps around the application object, shared by main()
+// and the start-up benchmark so that the benchmark measures the real start.
+
+// Before the application object exists: what the preview's browser needs set that early,
+// and the program's fontconfig file. `programFolder` empty: the running program's folder.
+void prepareProcess(const QString &programFolder = QString());
+
+// After the application object exists: the Song face aliases, the names, Qt's own dialogs
+// in Chinese, and the start folder as the current directory.
+void prepareApplication();
