@@ -1,5 +1,6 @@
 // The live preview against the real Qt WebEngine, loaded from the browser module as the
 // program loads it. Kept in an executable of its own: Chromium starts once per process.
+#include "FakeMessageBoxes.h"
 #include "export/PreviewFlow.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
@@ -33,20 +34,6 @@
 namespace {
 
 constexpr int WebTimeout = 15000;
-
-class FakeMessageBoxes : public platform::MessageBoxes
-{
-public:
-    void showPlain(const QString &caption, const QString &text) override
-    {
-        shown << caption + QLatin1Char('|') + text;
-    }
-    void showError(const QString &caption, const QString &text) override
-    {
-        errors << caption + QLatin1Char('|') + text;
-    }
-    QStringList shown, errors;
-};
 
 // Serves a picture and a sound on 127.0.0.1 and notes every path asked for.
 class TinyHttpServer : public QObject
@@ -215,7 +202,7 @@ void TestPreview::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(platform::setCurrentDirectory(m_dir->path()));
-    m_messages = {};
+    m_messages.shown.clear();
     Services services;
     services.messageBoxes = &m_messages;
     m_window = std::make_unique<MainWindow>(services);
@@ -289,7 +276,7 @@ void TestPreview::showsTheEditorTextAsAPage()
         QCOMPARE(window.windowTitle(), QStringLiteral("实时预览"));
     });
     QVERIFY(opened);
-    QVERIFY(m_messages.errors.isEmpty());
+    QVERIFY(m_messages.errors().isEmpty());
 }
 
 void TestPreview::windowHasItsDesign()
@@ -452,9 +439,9 @@ void TestPreview::unwritableFileIsReportedAndOpensNoWindow()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("temp.htm")));
     setCode(QStringLiteral("abc"));
     QVERIFY(!preview());
-    QCOMPARE(m_messages.errors.size(), 1);
-    QVERIFY2(m_messages.errors.first().contains(PreviewFilePath()),
-             qPrintable(m_messages.errors.first()));
+    QCOMPARE(m_messages.errors().size(), 1);
+    QVERIFY2(m_messages.errors().first().contains(PreviewFilePath()),
+             qPrintable(m_messages.errors().first()));
     QVERIFY(QFileInfo(tempHtm()).isDir());
 }
 
@@ -474,15 +461,15 @@ void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()
         QTest::mouseClick(window.control(QStringLiteral("超级按钮1")), Qt::LeftButton);
         QTRY_VERIFY(!window.isVisible());
     }));
-    QVERIFY(m_messages.errors.isEmpty());
+    QVERIFY(m_messages.errors().isEmpty());
 
     // The next preview, still in the vanished folder: the user is told, no window opens, and
     // no temp.htm appears anywhere else (the root of the file system included).
     setCode(QStringLiteral("def"));
     QVERIFY(!preview());
-    QCOMPARE(m_messages.errors.size(), 1);
-    QVERIFY2(m_messages.errors.first().contains(QStringLiteral("当前文件夹")),
-             qPrintable(m_messages.errors.first()));
+    QCOMPARE(m_messages.errors().size(), 1);
+    QVERIFY2(m_messages.errors().first().contains(QStringLiteral("当前文件夹")),
+             qPrintable(m_messages.errors().first()));
     QCOMPARE(QFileInfo::exists(QStringLiteral("/temp.htm")), rootHadTempHtm);
     QVERIFY(!QFileInfo::exists(folder));
 }
@@ -508,9 +495,9 @@ void TestPreview::missingOrBrokenModuleIsReported()
     const bool opened = preview();
     platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
     QVERIFY(!opened);
-    QCOMPARE(m_messages.errors.size(), 1);
-    QVERIFY2(m_messages.errors.first().contains(QStringLiteral("浏览器模块")),
-             qPrintable(m_messages.errors.first()));
+    QCOMPARE(m_messages.errors().size(), 1);
+    QVERIFY2(m_messages.errors().first().contains(QStringLiteral("浏览器模块")),
+             qPrintable(m_messages.errors().first()));
 }
 
 int main(int argc, char *argv[])

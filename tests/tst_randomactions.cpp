@@ -6,6 +6,8 @@
 // the preview runs up to its browser, which is left missing here: Qt WebEngine starts only
 // in tst_preview, since its start-up alone would take longer than all these actions.
 
+#include "FakeMessageBoxes.h"
+#include "FakeSaveDialog.h"
 #include "export/Capture.h"
 #include "export/Page.h"
 #include "platform/BrowserModule.h"
@@ -49,36 +51,6 @@
 using Sci = QsciScintillaBase;
 
 namespace {
-
-class CountingMessageBoxes : public platform::MessageBoxes
-{
-public:
-    int shown = 0;
-    void showPlain(const QString &, const QString &) override { ++shown; }
-    void showError(const QString &, const QString &) override { ++shown; }
-};
-
-// Answers the save dialog with the next path of a list; a null path is Cancel.
-class ScriptedSaveDialog : public platform::SaveFileDialog
-{
-public:
-    QString answer;
-    int opened = 0;
-    bool open(platform::SaveDialogSettings &settings, QWidget *) override
-    {
-        ++opened;
-        if (answer.isNull())
-            return false;
-        settings.fileName = answer;
-        return true;
-    }
-};
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 struct Action
 {
@@ -146,8 +118,8 @@ private:
     std::deque<const char *> m_recent;
     int m_captures = 0;
     int m_dialogs = 0, m_saves = 0;
-    CountingMessageBoxes m_messageBoxes;
-    ScriptedSaveDialog m_saveDialog;
+    FakeMessageBoxes m_messageBoxes;
+    FakeSaveDialog m_saveDialog;
     QString m_startDir;
     std::unique_ptr<QTemporaryDir> m_folder; // the current directory: saves and temp.htm
     std::unique_ptr<MainWindow> m_window;
@@ -447,25 +419,25 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
 void TestRandomActions::save(const QString &answer)
 {
     const QByteArray expected = expectedCapture();
-    const int messages = m_messageBoxes.shown;
-    const int opened = m_saveDialog.opened;
-    m_saveDialog.answer = answer;
+    const int messages = int(m_messageBoxes.shown.size());
+    const int opened = int(m_saveDialog.opened.size());
+    m_saveDialog.answers = {answer};
     click("保存文本1");
     ++m_saves;
-    QVERIFY2(m_saveDialog.opened == opened + 1, qPrintable(where()));
+    QVERIFY2(m_saveDialog.opened.size() == opened + 1, qPrintable(where()));
     // Captured before the dialog opens, whatever the answer.
     checkCapturedState(expected);
     if (answer.isNull()) {
-        QVERIFY2(m_messageBoxes.shown == messages, qPrintable(where()));
+        QVERIFY2(int(m_messageBoxes.shown.size()) == messages, qPrintable(where()));
         return;
     }
     if (QFileInfo(answer).absoluteDir().exists()) {
-        QVERIFY2(m_messageBoxes.shown == messages, qPrintable(where()));
+        QVERIFY2(int(m_messageBoxes.shown.size()) == messages, qPrintable(where()));
         QVERIFY2(readFile(answer) == BuildPage(expected, PageVariant::Save),
                  qPrintable(QStringLiteral("%1: %2").arg(answer, where())));
     } else {
         // A folder that is not there: the user is told, and nothing is written.
-        QVERIFY2(m_messageBoxes.shown == messages + 1, qPrintable(where()));
+        QVERIFY2(int(m_messageBoxes.shown.size()) == messages + 1, qPrintable(where()));
         QVERIFY2(!QFileInfo::exists(answer), qPrintable(where()));
     }
 }
@@ -474,11 +446,11 @@ void TestRandomActions::previewWithoutBrowser()
 {
     // The page is written where the current directory is; the missing browser is reported.
     const QByteArray expected = expectedCapture();
-    const int messages = m_messageBoxes.shown;
+    const int messages = int(m_messageBoxes.shown.size());
     const QString page = QDir::current().filePath(QStringLiteral("temp.htm"));
     click("实时预览1");
     checkCapturedState(expected);
-    QVERIFY2(m_messageBoxes.shown == messages + 1, qPrintable(where()));
+    QVERIFY2(int(m_messageBoxes.shown.size()) == messages + 1, qPrintable(where()));
     QVERIFY2(readFile(page) == BuildPage(expected, PageVariant::Preview), qPrintable(where()));
     QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where()));
 }
@@ -505,9 +477,10 @@ std::vector<Action> TestRandomActions::actions()
                      }});
     table.push_back({"清空代码1", 1, [this] { click("清空代码1"); }});
     table.push_back({"关于按钮3", 1, [this] {
-                         const int before = m_messageBoxes.shown;
+                         const int before = int(m_messageBoxes.shown.size());
                          click("关于按钮3");
-                         QVERIFY2(m_messageBoxes.shown == before + 1, qPrintable(where()));
+                         QVERIFY2(int(m_messageBoxes.shown.size()) == before + 1,
+                                  qPrintable(where()));
                      }});
 
     // Typing.

@@ -1,4 +1,5 @@
 #include "FakeMessageBoxes.h"
+#include "FakeSaveDialog.h"
 #include "export/Page.h"
 #include "export/SaveFlow.h"
 #include "platform/EightBitText.h"
@@ -31,37 +32,6 @@
 using Sci = QsciScintillaBase;
 
 namespace {
-
-// Answers the save dialog as a user would: each answer is a path to confirm, or a null
-// string for Cancel.
-class FakeSaveDialog : public platform::SaveFileDialog
-{
-public:
-    QList<QString> answers;
-    QList<platform::SaveDialogSettings> opened; // the settings as each opening saw them
-    QList<QByteArray> parkedAtOpening;
-    QWidget *owner = nullptr;
-    platform::TextSlot *parking = nullptr;
-
-    bool open(platform::SaveDialogSettings &settings, QWidget *ownerWindow) override
-    {
-        opened << settings;
-        owner = ownerWindow;
-        if (parking)
-            parkedAtOpening << parking->text();
-        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
-        if (answer.isNull())
-            return false;
-        settings.fileName = answer;
-        return true;
-    }
-};
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
