@@ -16,10 +16,9 @@ QByteArray CaptureEditorText(platform::ScintillaEditor &editor, platform::TextSl
         text = platform::readClipboardText();
         // The 8-bit clipboard text ends at the first NUL, but Scintilla hands the clipboard a
         // blank for each NUL, so the cut is made here, where the document still has it.
-        const QByteArray document = editor.rawText();
-        const qsizetype nul = document.indexOf('\0');
-        if (nul >= 0)
-            text.truncate(platform::toEightBit(QString::fromUtf8(document.first(nul))).size());
+        const QByteArray beforeNul = editor.rawTextBeforeNul();
+        if (!beforeNul.isNull())
+            text.truncate(platform::toEightBit(QString::fromUtf8(beforeNul)).size());
     }
     parking.setText(text);
     return parking.text();

@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
+#include <cstring>
+
 namespace platform {
 
 ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
@@ -76,6 +78,18 @@ QByteArray ScintillaEditor::rawText() const
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
     bytes.truncate(length);
     return bytes;
+}
+
+QByteArray ScintillaEditor::rawTextBeforeNul() const
+{
+    const long length = send(SCI_GETLENGTH);
+    if (length <= 0)
+        return {};
+    const auto *bytes = reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER));
+    const void *nul = std::memchr(bytes, '\0', size_t(length));
+    if (!nul)
+        return {};
+    return QByteArray(bytes, static_cast<const char *>(nul) - bytes);
 }
 
 QByteArray ScintillaEditor::text() const

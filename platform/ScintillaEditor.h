@@ -56,6 +56,9 @@ public:
     QByteArray text() const;
     // The whole document in the editor's own encoding (UTF-8).
     QByteArray rawText() const;
+    // The document's bytes (UTF-8) before its first NUL, or a null array when it has none;
+    // looked up in place, without copying the document.
+    QByteArray rawTextBeforeNul() const;
 
     long send(unsigned int msg, unsigned long wParam = 0, long lParam = 0) const
     {
