@@ -3,9 +3,7 @@
 #include "Pictures.h"
 
 #include <QBitmap>
-#include <QEnterEvent>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {

@@ -10,6 +10,14 @@
 #include "platform/ScintillaEditor.h"
 #include "platform/TextSlot.h"
 
+QFont songFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
 QWidget *createControl(const ControlDesign &c, QWidget *parent)
 {
     // The insert dialogs' own kinds are made in DialogControls.
@@ -28,11 +36,8 @@ QWidget *createControl(const ControlDesign &c, QWidget *parent)
     }
     case ControlKind::TransparentLabel: {
         auto *label = new TransparentLabel(c.qText(), (c.flags & Engraved) != 0, parent);
-        if (c.flags & SongFont) {
-            QFont song(QStringLiteral("宋体"));
-            song.setPixelSize(12);
-            label->setFont(song);
-        }
+        if (c.flags & SongFont)
+            label->setFont(songFont());
         return label;
     }
     case ControlKind::HyperlinkLabel:

@@ -1,6 +1,7 @@
 #include "DialogControls.h"
 
 #include "ColourPicker.h"
+#include "Controls.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,17 +9,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFont songFont()
-{
-    // "宋体" where it exists; a Song (serif) CJK face where it does not.
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(12);
-    font.setWeight(QFont::Normal);
-    return font;
-}
 
 QWidget *createEditBox(const ControlDesign &c, QWidget *parent)
 {

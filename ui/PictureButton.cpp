@@ -1,7 +1,5 @@
 #include "PictureButton.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 PictureButton::PictureButton(const QPixmap &normal, const QPixmap &hover, QWidget *parent)
