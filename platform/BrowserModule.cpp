@@ -42,6 +42,8 @@ BrowserFactory *loadFrom(const QString &file, QString *error)
     if (!factory) {
         *error = QCoreApplication::translate("BrowserModule", "%1 不是本程序的浏览器模块。")
                      .arg(QDir::toNativeSeparators(loader->fileName()));
+        loader->unload();
+        delete loader;
         return nullptr;
     }
     return factory;
