@@ -12,6 +12,7 @@
 #include "export/Capture.h"
 #include "export/Page.h"
 #include "platform/BrowserModule.h"
+#include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
@@ -19,14 +20,13 @@
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
 #include "platform/SongFonts.h"
-#include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowDesign.h"
-#include "ui/PreviewWindow.h"
-#include "ui/Startup.h"
-#include "ui/WindowDesign.h"
+#include "ui/app/Startup.h"
+#include "ui/design/WindowDesign.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/MainWindowDesign.h"
+#include "ui/windows/PreviewWindow.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -158,11 +158,7 @@ struct ProgramStart
     void create()
     {
         prepareApplication();
-        Services services;
-        services.messageBoxes = &messageBoxes;
-        services.saveDialog = &saveDialog;
-        services.shellOpener = &shellOpener;
-        window = std::make_unique<MainWindow>(services);
+        window = std::make_unique<MainWindow>(Services{messageBoxes, saveDialog, shellOpener});
         window->show();
         window->activateWindow();
     }
@@ -565,10 +561,11 @@ void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int r
     bool bytesRight = true;
     for (int i = 0; i < runs; ++i) {
         const qint64 t0 = nowNs();
-        const QByteArray text = CaptureEditorText(editor, window.parkedText());
+        const QByteArray text =
+            CaptureEditorText(editor, window.capturedTextBox()).value_or("<conversion failed>");
         const qint64 t1 = nowNs();
         const platform::WriteResult written = platform::writeFileAtomically(
-            path, BuildPage(window.parkedText().text(), PageVariant::Save));
+            path, BuildPage(window.capturedTextBox().text(), PageVariant::Save));
         const qint64 t2 = nowNs();
         total.push_back((t2 - t0) / 1e6);
         capture.push_back((t1 - t0) / 1e6);
@@ -668,8 +665,11 @@ int runBenchmarks(int argc, char **argv)
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    Services services; // no message boxes: nothing here opens one
-    MainWindow window(services);
+    // Nothing measured here opens a box or a dialog.
+    platform::SystemMessageBoxes messageBoxes;
+    platform::SystemSaveFileDialog saveDialog;
+    platform::DesktopShellOpener shellOpener;
+    MainWindow window(Services{messageBoxes, saveDialog, shellOpener});
     window.show();
     waitUntilExposed(window);
 

@@ -2,13 +2,20 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace platform {
+class CapturedTextBox;
 class ScintillaEditor;
-class TextSlot;
 } // namespace platform
 
 // Takes the editor's whole text through the clipboard, as the user's own select-all and
-// copy would, parks it in `parking` and returns it. Leaves the whole text selected with the
+// copy would, keeps it in `box` and returns it. Leaves the whole text selected with the
 // caret at the start and the clipboard holding the text; an empty editor leaves the
-// clipboard alone and captures the empty text.
-QByteArray CaptureEditorText(platform::ScintillaEditor &editor, platform::TextSlot &parking);
+// clipboard alone and captures the empty text. Nothing when the clipboard's text could not
+// be converted to 8-bit text; `box` then keeps what it had.
+std::optional<QByteArray> CaptureEditorText(platform::ScintillaEditor &editor,
+                                            platform::CapturedTextBox &box);
+
+// What the flows tell the user when a capture fails.
+QString captureFailedMessage();

@@ -4,9 +4,7 @@
 #include "Page.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
-#include "platform/TextSlot.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 QString PreviewFilePath()
@@ -20,28 +18,27 @@ QString PreviewFilePath()
     return folder + QDir::separator() + QStringLiteral("temp.htm");
 }
 
-void RunPreview(platform::ScintillaEditor &editor, platform::TextSlot &parking,
-                platform::MessageBoxes *messageBoxes,
+void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
+                platform::MessageBoxes &messageBoxes,
                 const std::function<void()> &showPreviewWindow)
 {
-    CaptureEditorText(editor, parking);
-    const QString path = PreviewFilePath();
-    if (path.isEmpty()) {
-        if (messageBoxes)
-            messageBoxes->showError(
-                QCoreApplication::translate("PreviewFlow", "实时预览"),
-                QCoreApplication::translate(
-                    "PreviewFlow", "当前文件夹已不存在或无法读取，无法写入预览文件 temp.htm。"));
+    const QString caption = QStringLiteral("实时预览");
+    const std::optional<QByteArray> text = CaptureEditorText(editor, box);
+    if (!text) {
+        messageBoxes.showError(caption, captureFailedMessage());
         return;
     }
-    const QByteArray page = BuildPage(parking.text(), PageVariant::Preview);
-    const platform::WriteResult written = platform::writeFileAtomically(path, page);
+    const QString path = PreviewFilePath();
+    if (path.isEmpty()) {
+        messageBoxes.showError(
+            caption, QStringLiteral("当前文件夹已不存在或无法读取，无法写入预览文件 temp.htm。"));
+        return;
+    }
+    const platform::WriteResult written =
+        platform::writeFileAtomically(path, BuildPage(*text, PageVariant::Preview));
     if (!written.ok) {
-        if (messageBoxes)
-            messageBoxes->showError(
-                QCoreApplication::translate("PreviewFlow", "实时预览"),
-                QCoreApplication::translate("PreviewFlow", "无法写入预览文件：\n%1\n\n%2")
-                    .arg(path, written.error));
+        messageBoxes.showError(
+            caption, QStringLiteral("无法写入预览文件：\n%1\n\n%2").arg(path, written.error));
         return;
     }
     showPreviewWindow();

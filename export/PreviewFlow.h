@@ -5,9 +5,9 @@
 #include <functional>
 
 namespace platform {
+class CapturedTextBox;
 class MessageBoxes;
 class ScintillaEditor;
-class TextSlot;
 } // namespace platform
 
 // Where the preview page lives: the current directory, this platform's separator, temp.htm.
@@ -17,8 +17,9 @@ QString PreviewFilePath();
 
 // The click of 实时预览1: captures the editor's text, wraps it as a preview page and writes
 // it to PreviewFilePath, then runs `showPreviewWindow`, which returns once the window has
-// closed. When the page cannot be written (or the current directory is gone) the user is
-// told why and no window opens, since it would show a stale page or an error page.
-void RunPreview(platform::ScintillaEditor &editor, platform::TextSlot &parking,
-                platform::MessageBoxes *messageBoxes,
+// closed. When the text cannot be converted or the page cannot be written (or the current
+// directory is gone) the user is told why and no window opens, since it would show a stale
+// page or an error page.
+void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
+                platform::MessageBoxes &messageBoxes,
                 const std::function<void()> &showPreviewWindow);

@@ -5,9 +5,9 @@
 class QWidget;
 
 namespace platform {
+class CapturedTextBox;
 class MessageBoxes;
 class ScintillaEditor;
-class TextSlot;
 } // namespace platform
 
 // The click handler of 保存文本1 together with the settings of 保存通用对话框1, which live
@@ -17,21 +17,19 @@ class SaveFlow
 public:
     static const QString FileTypes; // "文本文件|*.txt|网页文件|*.html;*.htm|所有文件|*.*"
 
-    SaveFlow(platform::ScintillaEditor &editor, platform::TextSlot &parking,
-             platform::SaveFileDialog *dialog, platform::MessageBoxes *messageBoxes,
+    SaveFlow(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
+             platform::SaveFileDialog &dialog, platform::MessageBoxes &messageBoxes,
              QWidget *owner);
 
     // Captures the editor's text, asks for a path and writes the text there as a page.
-    // A failed write is reported to the user; a successful one shows nothing.
+    // A failed capture or write is reported to the user; a successful save shows nothing.
     void save();
-
-    const platform::SaveDialogSettings &dialogSettings() const { return m_dialogSettings; }
 
 private:
     platform::ScintillaEditor &m_editor;
-    platform::TextSlot &m_parking;
-    platform::SaveFileDialog *m_dialog;
-    platform::MessageBoxes *m_messageBoxes;
+    platform::CapturedTextBox &m_box;
+    platform::SaveFileDialog &m_dialog;
+    platform::MessageBoxes &m_messageBoxes;
     QWidget *m_owner;
     platform::SaveDialogSettings m_dialogSettings;
 };

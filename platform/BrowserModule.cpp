@@ -40,7 +40,7 @@ BrowserFactory *loadFrom(const QString &file, QString *error)
     }
     auto *factory = qobject_cast<BrowserFactory *>(root);
     if (!factory) {
-        *error = QCoreApplication::translate("BrowserModule", "%1 不是本程序的浏览器模块。")
+        *error = QStringLiteral("%1 不是本程序的浏览器模块。")
                      .arg(QDir::toNativeSeparators(loader->fileName()));
         loader->unload();
         delete loader;

@@ -8,8 +8,10 @@
 
 namespace platform {
 
-QByteArray readClipboardText()
+QByteArray readClipboardText(bool *ok)
 {
+    if (ok)
+        *ok = true;
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return {};
@@ -18,7 +20,7 @@ QByteArray readClipboardText()
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
-    return toEightBit(text);
+    return toEightBit(text, ok);
 }
 
 bool clipboardHasText()

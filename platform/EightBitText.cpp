@@ -14,36 +14,77 @@ struct ConverterCloser
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+QByteArray &converterName()
+{
+    static QByteArray name("GBK");
+    return name;
+}
+
 // One converter per direction, opened once: opening an ICU converter loads its table.
+Converter &encoderSlot()
+{
+    static Converter converter;
+    return converter;
+}
+
+Converter &decoderSlot()
+{
+    static Converter converter;
+    return converter;
+}
+
 UConverter *encoder()
 {
-    static Converter converter = [] {
+    Converter &converter = encoderSlot();
+    if (!converter) {
         UErrorCode status = U_ZERO_ERROR;
-        Converter c(ucnv_open("GBK", &status));
+        Converter c(ucnv_open(converterName().constData(), &status));
         if (U_SUCCESS(status))
             ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC,
                                   nullptr, nullptr, &status);
-        return c;
-    }();
+        if (U_SUCCESS(status))
+            converter = std::move(c);
+    }
     return converter.get();
 }
 
 UConverter *decoder()
 {
-    static Converter converter = [] {
+    Converter &converter = decoderSlot();
+    if (!converter) {
         UErrorCode status = U_ZERO_ERROR;
-        return Converter(ucnv_open("GBK", &status));
-    }();
+        Converter c(ucnv_open(converterName().constData(), &status));
+        if (U_SUCCESS(status))
+            converter = std::move(c);
+    }
     return converter.get();
+}
+
+template <typename Result> Result failed(bool *ok)
+{
+    if (ok)
+        *ok = false;
+    return Result();
 }
 
 } // namespace
 
-QByteArray toEightBit(const QString &text)
+void setEightBitConverterName(const QByteArray &icuName)
 {
-    if (text.isEmpty())
-        return {};
+    converterName() = icuName.isEmpty() ? QByteArray("GBK") : icuName;
+    encoderSlot().reset();
+    decoderSlot().reset();
+}
+
+QByteArray toEightBit(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = true;
     UConverter *conv = encoder();
+    if (!conv)
+        return failed<QByteArray>(ok);
+    if (text.isEmpty())
+        return QByteArray("");
     ucnv_resetFromUnicode(conv);
     const auto *src = reinterpret_cast<const UChar *>(text.utf16());
     // GBK needs at most two bytes per UTF-16 unit; character references can need more,
@@ -59,16 +100,20 @@ QByteArray toEightBit(const QString &text)
         ucnv_fromUChars(conv, out.data(), int32_t(out.size()), src, int32_t(text.size()), &status);
     }
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        return {};
+        return failed<QByteArray>(ok);
     out.truncate(n);
     return out;
 }
 
-QString fromEightBit(const QByteArray &bytes)
+QString fromEightBit(const QByteArray &bytes, bool *ok)
 {
-    if (bytes.isEmpty())
-        return {};
+    if (ok)
+        *ok = true;
     UConverter *conv = decoder();
+    if (!conv)
+        return failed<QString>(ok);
+    if (bytes.isEmpty())
+        return QString(QLatin1String(""));
     ucnv_resetToUnicode(conv);
     // GBK never yields more UTF-16 units than it has bytes.
     QString out(bytes.size(), Qt::Uninitialized);
@@ -77,7 +122,7 @@ QString fromEightBit(const QByteArray &bytes)
         ucnv_toUChars(conv, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
                       bytes.constData(), int32_t(bytes.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        return {};
+        return failed<QString>(ok);
     out.truncate(n);
     return out;
 }

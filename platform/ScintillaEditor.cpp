@@ -38,29 +38,30 @@ void ScintillaEditor::updateModificationEvents(bool accessibilityActive)
 
 void ScintillaEditor::applySettings(const EditorSettings &s)
 {
+    using Bars = EditorSettings::ScrollBars;
     send(SCI_SETMARGINWIDTHN, 1, 0);
 
     send(SCI_SETREADONLY, s.readOnly);
-    send(SCI_SETHSCROLLBAR, (s.scrollBars & 1) != 0);
-    send(SCI_SETVSCROLLBAR, (s.scrollBars & 2) != 0);
-    send(SCI_SETVIEWWS, s.viewWhitespace);
-    send(SCI_SETWHITESPACEFORE, 1, s.whitespaceFore);
-    send(SCI_SETWHITESPACEBACK, 1, s.whitespaceBack);
-    send(SCI_SETCURSOR, static_cast<unsigned long>(s.busyCursor ? 4 : -1));
-    send(SCI_SETEOLMODE, s.eolMode);
+    send(SCI_SETHSCROLLBAR, s.scrollBars == Bars::Horizontal || s.scrollBars == Bars::Both);
+    send(SCI_SETVSCROLLBAR, s.scrollBars == Bars::Vertical || s.scrollBars == Bars::Both);
+    send(SCI_SETVIEWWS, static_cast<unsigned long>(s.viewWhitespace));
+    send(SCI_SETWHITESPACEFORE, true, s.whitespaceFore);
+    send(SCI_SETWHITESPACEBACK, true, s.whitespaceBack);
+    send(SCI_SETCURSOR, static_cast<unsigned long>(s.cursor));
+    send(SCI_SETEOLMODE, static_cast<unsigned long>(s.eolMode));
     send(SCI_SETVIEWEOL, s.viewEol);
-    send(SCI_SETSELFORE, 1, s.selectionFore);
-    send(SCI_SETSELBACK, 1, s.selectionBack);
+    send(SCI_SETSELFORE, true, s.selectionFore);
+    send(SCI_SETSELBACK, true, s.selectionBack);
     send(SCI_SETCARETFORE, s.caretFore);
     send(SCI_SETCARETLINEVISIBLE, s.caretLineVisible);
     send(SCI_SETCARETLINEBACK, s.caretLineBack);
 
     send(SCI_SETINDENTATIONGUIDES, s.indentationGuides ? SC_IV_REAL : SC_IV_NONE);
-    send(SCI_SETWRAPMODE, s.wordWrap ? SC_WRAP_WORD : SC_WRAP_NONE);
+    send(SCI_SETWRAPMODE, static_cast<unsigned long>(s.wrap));
 
-    send(SCI_SETCARETPERIOD, s.caretPeriod);
-    send(SCI_SETCARETWIDTH, s.caretWidth);
-    send(SCI_SETCODEPAGE, s.utf8 ? SC_CP_UTF8 : 0);
+    send(SCI_SETCARETPERIOD, static_cast<unsigned long>(s.caretPeriod));
+    send(SCI_SETCARETWIDTH, static_cast<unsigned long>(s.caretWidth));
+    send(SCI_SETCODEPAGE, static_cast<unsigned long>(s.codePage));
 }
 
 void ScintillaEditor::addText(const QByteArray &eightBit)
@@ -73,7 +74,7 @@ void ScintillaEditor::addText(const QByteArray &eightBit)
 
 QByteArray ScintillaEditor::rawText() const
 {
-    const long length = send(SCI_GETLENGTH);
+    const long length = query(SCI_GETLENGTH);
     QByteArray bytes(length + 1, '\0');
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
     bytes.truncate(length);
@@ -82,10 +83,13 @@ QByteArray ScintillaEditor::rawText() const
 
 QByteArray ScintillaEditor::rawTextBeforeNul() const
 {
-    const long length = send(SCI_GETLENGTH);
+    const long length = query(SCI_GETLENGTH);
     if (length <= 0)
         return {};
-    const auto *bytes = reinterpret_cast<const char *>(send(SCI_GETCHARACTERPOINTER));
+    // Only a pointer to the text: asking for it closes the gap in Scintilla's buffer, which
+    // changes nothing the user can see.
+    const auto *bytes = reinterpret_cast<const char *>(
+        const_cast<ScintillaEditor *>(this)->send(SCI_GETCHARACTERPOINTER));
     const void *nul = std::memchr(bytes, '\0', size_t(length));
     if (!nul)
         return {};
@@ -107,10 +111,10 @@ void ScintillaEditor::paste()
 
 QPoint ScintillaEditor::caretGlobalPos() const
 {
-    const long pos = send(SCI_GETCURRENTPOS);
-    const int x = int(send(SCI_POINTXFROMPOSITION, 0, pos));
-    const int y = int(send(SCI_POINTYFROMPOSITION, 0, pos));
-    const int lineHeight = int(send(SCI_TEXTHEIGHT, 0));
+    const long pos = query(SCI_GETCURRENTPOS);
+    const int x = int(query(SCI_POINTXFROMPOSITION, 0, pos));
+    const int y = int(query(SCI_POINTYFROMPOSITION, 0, pos));
+    const int lineHeight = int(query(SCI_TEXTHEIGHT, 0));
     return viewport()->mapToGlobal(QPoint(x, y + lineHeight));
 }
 

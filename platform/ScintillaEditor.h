@@ -7,28 +7,68 @@
 
 namespace platform {
 
-// The creation settings of a code editor control, in the editor's own terms. Colours are
-// 0x00BBGGRR values as Scintilla takes them.
+// The creation settings of a code editor control, in Scintilla's own terms. The defaults
+// are the settings of the program's code editor. Colours are 0x00BBGGRR values as
+// Scintilla takes them.
 struct EditorSettings
 {
+    using Sci = QsciScintillaBase;
+    enum class ScrollBars
+    {
+        None,
+        Horizontal,
+        Vertical,
+        Both
+    };
+    enum class Whitespace
+    {
+        Invisible = Sci::SCWS_INVISIBLE,
+        VisibleAlways = Sci::SCWS_VISIBLEALWAYS,
+        VisibleAfterIndent = Sci::SCWS_VISIBLEAFTERINDENT,
+    };
+    enum class Cursor
+    {
+        Normal = Sci::SC_CURSORNORMAL,
+        Wait = Sci::SC_CURSORWAIT
+    };
+    enum class EndOfLine
+    {
+        CrLf = Sci::SC_EOL_CRLF,
+        Cr = Sci::SC_EOL_CR,
+        Lf = Sci::SC_EOL_LF
+    };
+    enum class Wrap
+    {
+        None = Sci::SC_WRAP_NONE,
+        Word = Sci::SC_WRAP_WORD,
+        Char = Sci::SC_WRAP_CHAR
+    };
+    // UTF-8, not an 8-bit code page: the Qt port draws and copies an 8-bit document as
+    // Latin-1, so GBK text would show and paste as mojibake.
+    enum class CodePage
+    {
+        EightBit = 0,
+        Utf8 = Sci::SC_CP_UTF8
+    };
+
     bool readOnly = false;
-    int scrollBars = 2; // 0 none, 1 horizontal, 2 vertical, 3 both
-    int viewWhitespace = 0;
-    long whitespaceFore = 0x000000;
-    long whitespaceBack = 0xFFFFFF;
-    bool busyCursor = false;
-    int eolMode = 0; // SC_EOL_CRLF
+    ScrollBars scrollBars = ScrollBars::Vertical;
+    Whitespace viewWhitespace = Whitespace::Invisible;
+    unsigned whitespaceFore = 0x000000;
+    unsigned whitespaceBack = 0xFFFFFF;
+    Cursor cursor = Cursor::Normal;
+    EndOfLine eolMode = EndOfLine::CrLf;
     bool viewEol = false;
-    long selectionFore = 0x606060;
-    long selectionBack = 0xDFDFDF;
-    long caretFore = 0x000000;
+    unsigned selectionFore = 0x606060;
+    unsigned selectionBack = 0xDFDFDF;
+    unsigned caretFore = 0x000000;
     bool caretLineVisible = false;
-    long caretLineBack = 0xFFFFFF;
-    int caretPeriod = 500;
-    int caretWidth = 1;
-    bool utf8 = true;
+    unsigned caretLineBack = 0xFFFFFF;
+    int caretPeriod = 500; // milliseconds
+    int caretWidth = 1;    // pixels
+    CodePage codePage = CodePage::Utf8;
     bool indentationGuides = false;
-    bool wordWrap = true;
+    Wrap wrap = Wrap::Word;
 };
 
 // The Scintilla widget as this program uses it. Its document is UTF-8; the program's 8-bit
@@ -60,7 +100,13 @@ public:
     // looked up in place, without copying the document.
     QByteArray rawTextBeforeNul() const;
 
-    long send(unsigned int msg, unsigned long wParam = 0, long lParam = 0) const
+    // One Scintilla message. Not const: most messages change the editor.
+    long send(unsigned int msg, unsigned long wParam = 0, long lParam = 0)
+    {
+        return SendScintilla(msg, wParam, lParam);
+    }
+    // A message that only asks, for the const members and their callers.
+    long query(unsigned int msg, unsigned long wParam = 0, long lParam = 0) const
     {
         return SendScintilla(msg, wParam, lParam);
     }

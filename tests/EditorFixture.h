@@ -11,11 +11,11 @@ using Sci = QsciScintillaBase;
 
 inline long caret(const platform::ScintillaEditor &e)
 {
-    return e.send(Sci::SCI_GETCURRENTPOS);
+    return e.query(Sci::SCI_GETCURRENTPOS);
 }
 inline long anchor(const platform::ScintillaEditor &e)
 {
-    return e.send(Sci::SCI_GETANCHOR);
+    return e.query(Sci::SCI_GETANCHOR);
 }
 inline void select(platform::ScintillaEditor &e, long anchorPos, long caretPos)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/CapturedTextBox.h"
 #include "platform/SaveFileDialog.h"
-#include "platform/TextSlot.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,16 +15,16 @@ class FakeSaveDialog : public platform::SaveFileDialog
 public:
     QList<QString> answers;
     QList<platform::SaveDialogSettings> opened; // the settings as each opening saw them
-    QList<QByteArray> parkedAtOpening;
+    QList<QByteArray> capturedAtOpening;        // what 编辑框1 held at each opening
     QWidget *owner = nullptr;
-    platform::TextSlot *parking = nullptr;
+    platform::CapturedTextBox *capturedTextBox = nullptr;
 
     bool open(platform::SaveDialogSettings &settings, QWidget *ownerWindow) override
     {
         opened << settings;
         owner = ownerWindow;
-        if (parking)
-            parkedAtOpening << parking->text();
+        if (capturedTextBox)
+            capturedAtOpening << capturedTextBox->text();
         const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
         if (answer.isNull())
             return false;

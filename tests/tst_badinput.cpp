@@ -3,14 +3,15 @@
 // Each must end in the right bytes or a clear message, without a crash or a hang.
 
 #include "FakeMessageBoxes.h"
+#include "MainWindowFixture.h"
 #include "export/Capture.h"
 #include "export/Page.h"
+#include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -30,17 +31,6 @@ using Sci = QsciScintillaBase;
 namespace {
 
 // Confirms the one path it is given, as a user who typed or pasted it would.
-class AnsweringSaveDialog : public platform::SaveFileDialog
-{
-public:
-    QString answer;
-    bool open(platform::SaveDialogSettings &settings, QWidget *) override
-    {
-        settings.fileName = answer;
-        return true;
-    }
-};
-
 } // namespace
 
 class TestBadInput : public QObject
@@ -66,24 +56,21 @@ private:
     void clickButton(const char *name);
     // Lets the window paint the editor's new text, as it would before the next user action.
     void paint();
-    QByteArray capture() { return CaptureEditorText(editor(), m_window->parkedText()); }
+    QByteArray capture()
+    {
+        return CaptureEditorText(editor(), m_window->capturedTextBox())
+            .value_or("<conversion failed>");
+    }
 
     QString m_startDir = QDir::currentPath(); // a save moves the current directory
-    FakeMessageBoxes m_messages;
-    AnsweringSaveDialog m_saveDialog;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
+    FakeMessageBoxes &m_messages = m_fixture.messageBoxes;
 };
 
 void TestBadInput::init()
 {
-    m_messages.shown.clear();
-    Services services;
-    services.messageBoxes = &m_messages;
-    services.saveDialog = &m_saveDialog;
-    m_window = std::make_unique<MainWindow>(services);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QGuiApplication::clipboard()->clear();
+    QVERIFY(m_fixture.open(false));
 }
 
 void TestBadInput::cleanup()
@@ -208,8 +195,8 @@ void TestBadInput::nulByte()
     QCOMPARE(editor().text(), inserted);
 
     QCOMPARE(capture(), captured);
-    QCOMPARE(m_window->parkedText().text(), captured);
-    QCOMPARE(BuildPage(m_window->parkedText().text(), PageVariant::Save).size(),
+    QCOMPARE(m_window->capturedTextBox().text(), captured);
+    QCOMPARE(BuildPage(m_window->capturedTextBox().text(), PageVariant::Save).size(),
              398 + captured.size() + 22);
 }
 
@@ -291,14 +278,14 @@ void TestBadInput::longSavePath()
         QCOMPARE(int(name.toUtf8().size()), nameBytes);
 
     InsertAtCaret(editor(), platform::toEightBit(QStringLiteral("<P>长路径</P>")));
-    m_saveDialog.answer = path;
+    m_fixture.saveDialog.answers = {path};
     clickButton("保存文本1");
 
     if (saves) {
         QVERIFY2(m_messages.errors().isEmpty(), qPrintable(m_messages.errors().join('|')));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), BuildPage(m_window->parkedText().text(), PageVariant::Save));
+        QCOMPARE(file.readAll(), BuildPage(m_window->capturedTextBox().text(), PageVariant::Save));
         return;
     }
     // The user is told, with the path; the text stays in the editor.

@@ -1,9 +1,10 @@
+#include "MainWindowFixture.h"
 #include "export/Capture.h"
+#include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,15 +28,14 @@ private slots:
     void emptyEditorKeepsTheClipboard();
 
 private:
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
     platform::ScintillaEditor *m_editor = nullptr;
 };
 
 void TestCapture::init()
 {
-    m_window = std::make_unique<MainWindow>(Services{});
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_fixture.open(false));
     m_editor = &m_window->editor();
 }
 
@@ -57,14 +57,15 @@ void TestCapture::takesTheEditorsBytes_data()
 void TestCapture::takesTheEditorsBytes()
 {
     QFETCH(QByteArray, text);
-    m_window->parkedText().setText("old");
+    m_window->capturedTextBox().setText("old");
     InsertAtCaret(*m_editor, text);
 
-    const QByteArray captured = CaptureEditorText(*m_editor, m_window->parkedText());
+    const QByteArray captured =
+        CaptureEditorText(*m_editor, m_window->capturedTextBox()).value_or("<conversion failed>");
 
     QCOMPARE(captured.size(), text.size());
     QVERIFY(captured == text);
-    QVERIFY(m_window->parkedText().text() == text);
+    QVERIFY(m_window->capturedTextBox().text() == text);
     // The user sees what select-all and copy leave behind.
     const long length = m_editor->send(Sci::SCI_GETLENGTH);
     QCOMPARE(m_editor->send(Sci::SCI_GETCURRENTPOS), 0L);
@@ -87,8 +88,9 @@ void TestCapture::charactersGbkLacksArriveAsReferences()
     Paste(*m_editor);
     QCOMPARE(m_editor->rawText(), QStringLiteral("a😀™中").toUtf8());
 
-    QCOMPARE(CaptureEditorText(*m_editor, m_window->parkedText()),
-             QByteArray("a&#128512;&#8482;\xD6\xD0"));
+    QCOMPARE(
+        CaptureEditorText(*m_editor, m_window->capturedTextBox()).value_or("<conversion failed>"),
+        QByteArray("a&#128512;&#8482;\xD6\xD0"));
 }
 
 void TestCapture::stopsAtNul()
@@ -99,19 +101,23 @@ void TestCapture::stopsAtNul()
                              7);
     m_editor->SendScintilla(Sci::SCI_ADDTEXT, withNul.size(), withNul.constData());
     QCOMPARE(m_editor->send(Sci::SCI_GETLENGTH), 7L);
-    QCOMPARE(CaptureEditorText(*m_editor, m_window->parkedText()), QByteArray("\xD6\xD0"
-                                                                              "a"));
-    QCOMPARE(m_window->parkedText().text(), QByteArray("\xD6\xD0"
-                                                       "a"));
+    QCOMPARE(
+        CaptureEditorText(*m_editor, m_window->capturedTextBox()).value_or("<conversion failed>"),
+        QByteArray("\xD6\xD0"
+                   "a"));
+    QCOMPARE(m_window->capturedTextBox().text(), QByteArray("\xD6\xD0"
+                                                            "a"));
 }
 
 void TestCapture::emptyEditorKeepsTheClipboard()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板里的旧内容"));
-    m_window->parkedText().setText("old");
+    m_window->capturedTextBox().setText("old");
 
-    QCOMPARE(CaptureEditorText(*m_editor, m_window->parkedText()), QByteArray());
-    QCOMPARE(m_window->parkedText().text(), QByteArray());
+    QCOMPARE(
+        CaptureEditorText(*m_editor, m_window->capturedTextBox()).value_or("<conversion failed>"),
+        QByteArray());
+    QCOMPARE(m_window->capturedTextBox().text(), QByteArray());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("剪贴板里的旧内容"));
 }
 

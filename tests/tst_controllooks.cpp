@@ -1,17 +1,17 @@
 // The main window's own control kinds: how they paint in each state, how they take the
 // mouse, and what the two labels say and show.
 
+#include "MainWindowFixture.h"
 #include "platform/EightBitText.h"
-#include "platform/ShellOpener.h"
 #include "platform/SongFonts.h"
-#include "ui/CaptionedPictureButton.h"
-#include "ui/Controls.h"
-#include "ui/HyperlinkLabel.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowDesign.h"
-#include "ui/PictureButton.h"
-#include "ui/Pictures.h"
-#include "ui/TransparentLabel.h"
+#include "ui/app/Pictures.h"
+#include "ui/design/ControlFactory.h"
+#include "ui/widgets/CaptionedPictureButton.h"
+#include "ui/widgets/HyperlinkLabel.h"
+#include "ui/widgets/PictureButton.h"
+#include "ui/widgets/TransparentLabel.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/MainWindowDesign.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -21,18 +21,6 @@
 #include <QWindow>
 
 namespace {
-
-class FakeShellOpener : public platform::ShellOpener
-{
-public:
-    bool succeed = true;
-    QList<QUrl> opened;
-    bool open(const QUrl &address) override
-    {
-        opened.append(address);
-        return succeed;
-    }
-};
 
 // The mouse goes through the window system, as on the desktop: enter and leave, and the
 // press's grab that hands the release to the pressed control wherever it happens.
@@ -301,7 +289,9 @@ void TestControlLooks::pictureButtonsFromTheDesign()
     QFETCH(QSize, size);
     QFETCH(int, cursor);
 
-    MainWindow window{Services{}};
+    MainWindowFixture fixture;
+    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    MainWindow &window = *fixture.window;
     auto *button = qobject_cast<PictureButton *>(window.control(name));
     QVERIFY(button);
     QCOMPARE(button->size(), size);
@@ -375,7 +365,7 @@ void TestControlLooks::hyperlinkVisitedOnlyAfterSuccessfulOpen()
         new HyperlinkLabel(QStringLiteral("Harrowby音画论坛 HTML简易代码编辑器"), &stage.window);
     link->setGeometry(0, 0, 280, 24);
     link->setAddress(address);
-    link->setShellOpener(&opener);
+    link->setShellOpener(opener);
     QVERIFY(stage.show());
     QCOMPARE(int(link->cursor().shape()), int(Qt::PointingHandCursor));
 
@@ -411,12 +401,10 @@ void TestControlLooks::hyperlinkVisitedOnlyAfterSuccessfulOpen()
 
 void TestControlLooks::hyperlinkInMainWindowOpensMakerAddress()
 {
-    FakeShellOpener opener;
-    Services services;
-    services.shellOpener = &opener;
-    MainWindow window(services);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainWindowFixture fixture;
+    FakeShellOpener &opener = fixture.shellOpener;
+    QVERIFY(fixture.open(false));
+    MainWindow &window = *fixture.window;
     auto *link = qobject_cast<HyperlinkLabel *>(window.control(QStringLiteral("超级链接框1")));
     QVERIFY(link);
     QCOMPARE(link->caption(), QStringLiteral("Harrowby音画论坛 HTML简易代码编辑器"));
@@ -430,7 +418,9 @@ void TestControlLooks::hyperlinkInMainWindowOpensMakerAddress()
 
 void TestControlLooks::creditsTextAndFont()
 {
-    MainWindow window{Services{}};
+    MainWindowFixture fixture;
+    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    MainWindow &window = *fixture.window;
     auto *label = qobject_cast<TransparentLabel *>(window.control(QStringLiteral("透明标签1")));
     QVERIFY(label);
     // Three lines joined by CR LF CR LF, no line end at the end, as GBK bytes.
@@ -553,7 +543,9 @@ void TestControlLooks::programFontconfigFoundBesideOrUnderShare()
 
 void TestControlLooks::mainWindowTilesBackgroundAndHasIcon()
 {
-    MainWindow window{Services{}};
+    MainWindowFixture fixture;
+    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    MainWindow &window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage background = backgroundPicture().toImage().convertToFormat(QImage::Format_RGB32);

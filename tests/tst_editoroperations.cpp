@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 #include "platform/Clipboard.h"
-#include "snippets/EditorContextMenu.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/MainWindowDesign.h"
+#include "ui/widgets/EditorContextMenu.h"
+#include "ui/windows/MainWindowDesign.h"
 
 #include <QAction>
 #include <QApplication>

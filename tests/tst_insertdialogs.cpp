@@ -1,10 +1,11 @@
+#include "MainWindowFixture.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
-#include "ui/ColourPicker.h"
-#include "ui/DialogControls.h"
-#include "ui/InsertDialog.h"
-#include "ui/MainWindow.h"
-#include "ui/TransparentLabel.h"
+#include "ui/widgets/ColourPicker.h"
+#include "ui/widgets/DialogEditBoxes.h"
+#include "ui/widgets/TransparentLabel.h"
+#include "ui/windows/InsertDialog.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,14 +118,13 @@ private:
     void setEditor(const QByteArray &text, int anchor, int caret);
     void expectEditor(const QByteArray &text, int anchor, int caret);
 
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
 };
 
 void TestInsertDialogs::init()
 {
-    m_window = std::make_unique<MainWindow>(Services{});
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_fixture.open());
 }
 
 void TestInsertDialogs::cleanup()

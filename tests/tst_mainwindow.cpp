@@ -1,11 +1,12 @@
 #include "EditorFixture.h"
 #include "FakeMessageBoxes.h"
+#include "MainWindowFixture.h"
 #include "platform/Clipboard.h"
 #include "platform/FileSystem.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowDesign.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/MainWindowDesign.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,20 +60,14 @@ private:
         return qobject_cast<QAbstractButton *>(m_window->control(QString::fromUtf8(name)));
     }
 
-    FakeMessageBoxes m_boxes;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
+    FakeMessageBoxes &m_boxes = m_fixture.messageBoxes;
 };
 
 void TestMainWindow::init()
 {
-    m_boxes.shown.clear();
-    Services services;
-    services.messageBoxes = &m_boxes;
-    m_window = std::make_unique<MainWindow>(services);
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QGuiApplication::clipboard()->clear();
+    QVERIFY(m_fixture.open());
 }
 
 void TestMainWindow::cleanup()

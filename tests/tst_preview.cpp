@@ -1,6 +1,7 @@
 // The live preview against the real Qt WebEngine, loaded from the browser module as the
 // program loads it. Kept in an executable of its own: Chromium starts once per process.
 #include "FakeMessageBoxes.h"
+#include "MainWindowFixture.h"
 #include "export/PreviewFlow.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
@@ -8,8 +9,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
-#include "ui/PreviewWindow.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/windows/PreviewWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -187,8 +188,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_startDir;
-    FakeMessageBoxes m_messages;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
+    FakeMessageBoxes &m_messages = m_fixture.messageBoxes;
 };
 
 void TestPreview::initTestCase()
@@ -202,12 +204,7 @@ void TestPreview::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(platform::setCurrentDirectory(m_dir->path()));
-    m_messages.shown.clear();
-    Services services;
-    services.messageBoxes = &m_messages;
-    m_window = std::make_unique<MainWindow>(services);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_fixture.open(false));
 }
 
 void TestPreview::cleanup()

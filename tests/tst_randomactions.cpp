@@ -8,21 +8,22 @@
 
 #include "FakeMessageBoxes.h"
 #include "FakeSaveDialog.h"
+#include "MainWindowFixture.h"
 #include "export/Capture.h"
 #include "export/Page.h"
 #include "platform/BrowserModule.h"
+#include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/TextSlot.h"
 #include "snippets/Builders.h"
-#include "snippets/EditorContextMenu.h"
-#include "ui/ColourPicker.h"
-#include "ui/DialogControls.h"
-#include "ui/InsertDialog.h"
-#include "ui/MainWindow.h"
+#include "ui/widgets/ColourPicker.h"
+#include "ui/widgets/DialogEditBoxes.h"
+#include "ui/widgets/EditorContextMenu.h"
+#include "ui/windows/InsertDialog.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -118,11 +119,12 @@ private:
     std::deque<const char *> m_recent;
     int m_captures = 0;
     int m_dialogs = 0, m_saves = 0;
-    FakeMessageBoxes m_messageBoxes;
-    FakeSaveDialog m_saveDialog;
+    MainWindowFixture m_fixture;
+    FakeMessageBoxes &m_messageBoxes = m_fixture.messageBoxes;
+    FakeSaveDialog &m_saveDialog = m_fixture.saveDialog;
     QString m_startDir;
     std::unique_ptr<QTemporaryDir> m_folder; // the current directory: saves and temp.htm
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
 };
 
 void TestRandomActions::initTestCase()
@@ -142,13 +144,7 @@ void TestRandomActions::init()
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     QVERIFY(platform::setCurrentDirectory(m_folder->path()));
-    Services services;
-    services.messageBoxes = &m_messageBoxes;
-    services.saveDialog = &m_saveDialog;
-    m_window = std::make_unique<MainWindow>(services);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QGuiApplication::clipboard()->clear();
+    QVERIFY(m_fixture.open(false));
 }
 
 void TestRandomActions::cleanup()
@@ -259,7 +255,8 @@ QByteArray TestRandomActions::expectedCapture() const
 void TestRandomActions::captureAndCheck()
 {
     const QByteArray expected = expectedCapture();
-    const QByteArray captured = CaptureEditorText(m_window->editor(), m_window->parkedText());
+    const QByteArray captured = CaptureEditorText(m_window->editor(), m_window->capturedTextBox())
+                                    .value_or("<conversion failed>");
     QVERIFY2(captured == expected, qPrintable(QStringLiteral("capture of %1 bytes, text of %2: %3")
                                                   .arg(captured.size())
                                                   .arg(expected.size())
@@ -271,7 +268,7 @@ void TestRandomActions::checkCapturedState(const QByteArray &expected)
 {
     platform::ScintillaEditor &editor = m_window->editor();
     ++m_captures;
-    QVERIFY2(m_window->parkedText().text() == expected, qPrintable(where()));
+    QVERIFY2(m_window->capturedTextBox().text() == expected, qPrintable(where()));
     // The capture leaves the whole text selected with the caret at the start.
     QVERIFY2(editor.send(Sci::SCI_GETCURRENTPOS) == 0, qPrintable(where()));
     QVERIFY2(editor.send(Sci::SCI_GETANCHOR) == editor.send(Sci::SCI_GETLENGTH),

@@ -1,15 +1,16 @@
 #include "FakeMessageBoxes.h"
 #include "FakeSaveDialog.h"
+#include "MainWindowFixture.h"
 #include "export/Page.h"
 #include "export/SaveFlow.h"
+#include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/TextSlot.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -95,9 +96,10 @@ private:
 
     QString m_startDirectory;
     std::unique_ptr<QTemporaryDir> m_folder;
-    FakeSaveDialog m_dialog;
-    FakeMessageBoxes m_messages;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
+    FakeSaveDialog &m_dialog = m_fixture.saveDialog;
+    FakeMessageBoxes &m_messages = m_fixture.messageBoxes;
     QString m_immutable; // a file made immutable by a test, cleared in cleanup()
 };
 
@@ -108,15 +110,7 @@ void TestSaveText::init()
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir::setCurrent(m_folder->path()));
     m_dialog = FakeSaveDialog();
-    m_messages.shown.clear();
-
-    Services services;
-    services.saveDialog = &m_dialog;
-    services.messageBoxes = &m_messages;
-    m_window = std::make_unique<MainWindow>(services);
-    m_dialog.parking = &m_window->parkedText();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_fixture.open(false));
 }
 
 void TestSaveText::cleanup()
@@ -166,7 +160,7 @@ void TestSaveText::savesThePage()
     QVERIFY(s.folderMustExist);
     QCOMPARE(m_dialog.owner, m_window.get());
     // The text was captured before the dialog opened.
-    QCOMPARE(m_dialog.parkedAtOpening.value(0), text);
+    QCOMPARE(m_dialog.capturedAtOpening.value(0), text);
 
     const QByteArray saved = readFile(path);
     QCOMPARE(saved.size(), size);
@@ -299,7 +293,7 @@ void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser()
     QVERIFY2(message.contains(path), qPrintable(message));
     // The reason follows the path.
     QVERIFY2(message.size() > message.indexOf(path) + path.size() + 10, qPrintable(message));
-    QCOMPARE(m_window->parkedText().text(), QByteArray("new text"));
+    QCOMPARE(m_window->capturedTextBox().text(), QByteArray("new text"));
 }
 
 void TestSaveText::runningOutOfRoomKeepsTheOldFile()

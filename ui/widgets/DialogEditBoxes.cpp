@@ -1,34 +1,7 @@
-#include "DialogControls.h"
-
-#include "ColourPicker.h"
-#include "Controls.h"
+#include "DialogEditBoxes.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
-
-namespace {
-
-QWidget *createEditBox(const ControlDesign &c, QWidget *parent)
-{
-    if (c.flags & MultiLine) {
-        auto *box = new MultiLineEditBox(parent);
-        box->setPlainText(c.qText());
-        if (c.flags & SongFont)
-            box->setFont(songFont());
-        return box;
-    }
-    auto *box = new QLineEdit(c.qText(), parent);
-    box->setAlignment((c.flags & Centred) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    if (c.flags & SongFont)
-        box->setFont(songFont());
-    // The caret stands at the start of the text when the dialog opens.
-    box->setCursorPosition(0);
-    return box;
-}
-
-} // namespace
 
 MultiLineEditBox::MultiLineEditBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -85,37 +58,6 @@ void DialogRadioButton::focusInEvent(QFocusEvent *e)
     // here every button keeps its own place.
     for (DialogRadioButton *b : group())
         b->setFocusPolicy(Qt::StrongFocus);
-}
-
-QWidget *createDialogControl(const ControlDesign &c, QWidget *parent)
-{
-    switch (c.kind) {
-    case ControlKind::EditBox:
-        return createEditBox(c, parent);
-    case ControlKind::Label: {
-        auto *label = new QLabel(c.qText(), parent);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return label;
-    }
-    case ControlKind::PushButton: {
-        auto *button = new QPushButton(c.qText(), parent);
-        // In a dialog every push button is auto-default unless told otherwise; Enter must
-        // press none.
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        return button;
-    }
-    case ControlKind::RadioButton: {
-        // Radio buttons of one window form one exclusive group, as their parent is shared.
-        auto *radio = new DialogRadioButton(c.qText(), parent);
-        radio->setChecked(c.flags & Checked);
-        return radio;
-    }
-    case ControlKind::ColourPicker:
-        return new ColourPicker(c.colour, parent);
-    default:
-        return nullptr;
-    }
 }
 
 QString editBoxText(const QWidget *editBox)

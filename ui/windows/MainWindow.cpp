@@ -1,19 +1,19 @@
 #include "MainWindow.h"
 
-#include "Controls.h"
-#include "FreeDrag.h"
-#include "HyperlinkLabel.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
-#include "Pictures.h"
 #include "PreviewWindow.h"
 #include "export/PreviewFlow.h"
+#include "platform/CapturedTextBox.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/TextSlot.h"
-#include "snippets/EditorContextMenu.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
+#include "ui/app/Pictures.h"
+#include "ui/design/ControlFactory.h"
+#include "ui/widgets/EditorContextMenu.h"
+#include "ui/widgets/FreeDrag.h"
+#include "ui/widgets/HyperlinkLabel.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -30,19 +30,17 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     // Tooltips show on an inactive window too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
-    m_controls = buildControls(this, design, createControl);
-    m_editor = qobject_cast<platform::ScintillaEditor *>(control(QStringLiteral("代码编辑框1")));
-    m_parkedText = qobject_cast<platform::TextSlot *>(control(QStringLiteral("编辑框1")));
-    Q_ASSERT(m_editor && m_parkedText);
+    m_controls = buildControls(this, design);
+    m_editor = &m_controls.get<platform::ScintillaEditor>("代码编辑框1");
+    m_capturedTextBox = &m_controls.get<platform::CapturedTextBox>("编辑框1");
     m_editor->applySettings(codeEditorSettings());
-    if (auto *link = qobject_cast<HyperlinkLabel *>(control(QStringLiteral("超级链接框1")))) {
-        link->setAddress(QUrl(makerAddress()));
-        link->setShellOpener(m_services.shellOpener);
-    }
+    auto &link = m_controls.get<HyperlinkLabel>("超级链接框1");
+    link.setAddress(QUrl(makerAddress()));
+    link.setShellOpener(m_services.shellOpener);
 
     // The creation handler.
     ConfigureCodeEditor(*m_editor);
-    m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_parkedText, m_services.saveDialog,
+    m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_capturedTextBox, m_services.saveDialog,
                                             m_services.messageBoxes, this);
     wireButtons();
     new FreeDrag(this);
@@ -50,16 +48,10 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_editor->setFocus();
 }
 
-QAbstractButton *MainWindow::button(const char *designName) const
-{
-    auto *b = qobject_cast<QAbstractButton *>(control(QString::fromUtf8(designName)));
-    Q_ASSERT_X(b, "MainWindow", designName);
-    return b;
-}
-
 template <typename Handler> void MainWindow::onClicked(const char *designName, Handler handler)
 {
-    connect(button(designName), &QAbstractButton::clicked, this, std::move(handler));
+    connect(&m_controls.get<QAbstractButton>(designName), &QAbstractButton::clicked, this,
+            std::move(handler));
 }
 
 void MainWindow::wireButtons()
@@ -108,8 +100,7 @@ void MainWindow::wireButtons()
 
 void MainWindow::showAbout()
 {
-    if (m_services.messageBoxes)
-        m_services.messageBoxes->showPlain(aboutCaption(), aboutText());
+    m_services.messageBoxes.showPlain(aboutCaption(), aboutText());
 }
 
 void MainWindow::paintEvent(QPaintEvent *)
@@ -121,7 +112,7 @@ void MainWindow::paintEvent(QPaintEvent *)
 
 void MainWindow::preview()
 {
-    RunPreview(*m_editor, *m_parkedText, m_services.messageBoxes,
+    RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes,
                [this] { showPreviewWindow(m_services.messageBoxes, this); });
 }
 

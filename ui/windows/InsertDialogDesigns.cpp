@@ -1,4 +1,4 @@
-#include "DialogDesigns.h"
+#include "InsertDialogDesigns.h"
 
 namespace {
 

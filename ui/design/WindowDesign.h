@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QHash>
+#include "NamedControls.h"
+
 #include <QSize>
 #include <QString>
 
 #include <vector>
-
-class QWidget;
 
 // Windows are designed as data: one row per control, in list order. The first row lies on
 // top; creation runs from the last row to the first.
@@ -65,13 +64,9 @@ struct WindowDesign
     const ControlDesign *find(const QString &name) const;
 };
 
-// Makes one widget for a row; the kinds are known to ui/Controls.
-using ControlFactory = QWidget *(*)(const ControlDesign &, QWidget *parent);
-
-// Builds every control of a design on `window`: object name, geometry, visibility,
-// stacking and the Tab cycle. Returns the controls by design name.
-QHash<QString, QWidget *> buildControls(QWidget *window, const WindowDesign &design,
-                                        ControlFactory factory);
+// Builds every control of a design on `window` (ControlFactory makes each): object name,
+// geometry, visibility, stacking and the Tab cycle. Returns the controls by design name.
+NamedControls buildControls(QWidget *window, const WindowDesign &design);
 
 // Fixed client size, caption and centring on the primary screen by the outer size.
 void applyWindowDesign(QWidget *window, const WindowDesign &design);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WindowDesign.h"
 #include "platform/ScintillaEditor.h"
+#include "ui/design/WindowDesign.h"
 
 const WindowDesign &mainWindowDesign();
 

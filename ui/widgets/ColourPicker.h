@@ -20,9 +20,6 @@ public:
     static unsigned toColourValue(const QColor &colour);
     static QColor toColor(unsigned colourValue);
 
-signals:
-    void colourChanged(unsigned colourValue);
-
 protected:
     void paintEvent(QPaintEvent *e) override;
 

@@ -6,17 +6,6 @@
 
 #include <cstring>
 
-// Outside any namespace, as Q_INIT_RESOURCE requires. Calling it pulls the compiled
-// resources out of the static library; without a reference the linker would drop them.
-static void registerPictures()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(pictures);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 namespace {
 
 // A picture or icon size decoded at build time (tools/decodepictures.cpp): a 16-byte
@@ -24,7 +13,6 @@ namespace {
 // read-only, without a copy.
 QPixmap picture(const QString &name)
 {
-    registerPictures();
     const QResource resource(QStringLiteral(":/decoded/pictures/%1.rgb").arg(name));
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
         resource.size() < 16)
@@ -81,7 +69,7 @@ QIcon applicationIcon()
 {
     // The window system takes every size when the window is shown.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+    for (int size : {OHE_ICON_SIZES})
         icon.addPixmap(picture(QStringLiteral("app-%1").arg(size)));
     return icon;
 }

@@ -17,10 +17,9 @@ public:
     explicit HyperlinkLabel(const QString &caption, QWidget *parent = nullptr);
 
     void setAddress(const QUrl &address) { m_address = address; }
-    void setShellOpener(platform::ShellOpener *opener) { m_opener = opener; }
+    void setShellOpener(platform::ShellOpener &opener) { m_opener = &opener; }
 
     QString caption() const { return m_caption; }
-    QUrl address() const { return m_address; }
     bool isVisited() const { return m_visited; }
     bool isHovered() const { return m_hovered; }
 

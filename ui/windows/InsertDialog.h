@@ -1,10 +1,9 @@
 #pragma once
 
-#include "WindowDesign.h"
+#include "ui/design/WindowDesign.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QHash>
 
 #include <vector>
 
@@ -22,7 +21,8 @@ class InsertDialog : public QDialog
 public:
     InsertDialog(const WindowDesign &design, QWidget *parent);
 
-    QWidget *control(const QString &designName) const { return m_controls.value(designName); }
+    QWidget *control(const QString &designName) const { return m_controls.find(designName); }
+    const NamedControls &controls() const { return m_controls; }
 
     // The values the handlers read: an edit box's text as 8-bit text ("\r\n" line breaks),
     // a radio button's selected state, a colour picker's 0x00BBGGRR colour.
@@ -39,9 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    QWidget *controlNamed(const char *designName) const;
-
-    QHash<QString, QWidget *> m_controls;
+    NamedControls m_controls;
 };
 
 // One kind of insert dialog: the MainWindow button that opens it, its design, and its OK

@@ -1,13 +1,12 @@
 #include "InsertDialog.h"
 
-#include "ColourPicker.h"
-#include "Controls.h"
-#include "DialogControls.h"
-#include "DialogDesigns.h"
+#include "InsertDialogDesigns.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
 #include "snippets/EditorOperations.h"
+#include "ui/widgets/ColourPicker.h"
+#include "ui/widgets/DialogEditBoxes.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -28,37 +27,31 @@ InsertDialog::InsertDialog(const WindowDesign &design, QWidget *parent)
     setAutoFillBackground(true);
 
     applyWindowDesign(this, design);
-    m_controls = buildControls(this, design, createControl);
+    m_controls = buildControls(this, design);
     for (const ControlDesign &c : design.controls)
         if (c.focusPlace == 1)
             control(c.qName())->setFocus(Qt::ActiveWindowFocusReason);
 
-    if (auto *cancel = qobject_cast<QAbstractButton *>(control(QStringLiteral("按钮2"))))
-        connect(cancel, &QAbstractButton::clicked, this, &InsertDialog::requestClose);
-}
-
-QWidget *InsertDialog::controlNamed(const char *designName) const
-{
-    QWidget *w = control(QString::fromUtf8(designName));
-    Q_ASSERT_X(w, "InsertDialog", designName);
-    return w;
+    connect(&m_controls.get<QAbstractButton>("按钮2"), &QAbstractButton::clicked, this,
+            &InsertDialog::requestClose);
 }
 
 QByteArray InsertDialog::text(const char *designName) const
 {
-    return platform::toEightBit(editBoxText(controlNamed(designName)));
+    QWidget *box = m_controls.find(QString::fromUtf8(designName));
+    if (!box || !(qobject_cast<QLineEdit *>(box) || qobject_cast<MultiLineEditBox *>(box)))
+        qFatal("no edit box %s", designName);
+    return platform::toEightBit(editBoxText(box));
 }
 
 bool InsertDialog::isSelected(const char *designName) const
 {
-    auto *button = qobject_cast<QAbstractButton *>(controlNamed(designName));
-    return button && button->isChecked();
+    return m_controls.get<QAbstractButton>(designName).isChecked();
 }
 
 unsigned InsertDialog::colour(const char *designName) const
 {
-    auto *picker = qobject_cast<ColourPicker *>(controlNamed(designName));
-    return picker ? picker->colour() : 0;
+    return m_controls.get<ColourPicker>(designName).colour();
 }
 
 void InsertDialog::requestClose()
@@ -161,8 +154,8 @@ protected:
 
 void prepareLink(InsertDialog &d)
 {
-    QWidget *box = d.control(QStringLiteral("链接文字1"));
-    box->installEventFilter(new EmptyOnPress(box));
+    auto &box = d.controls().get<QLineEdit>("链接文字1");
+    box.installEventFilter(new EmptyOnPress(&box));
 }
 
 } // namespace
@@ -186,9 +179,7 @@ void runInsertDialog(const InsertDialogKind &kind, ScintillaEditor &editor, QWid
     dialog.setObjectName(QString::fromUtf8(kind.name));
     if (kind.prepare)
         kind.prepare(dialog);
-    auto *ok = qobject_cast<QAbstractButton *>(dialog.control(QStringLiteral("按钮1")));
-    Q_ASSERT(ok);
-    QObject::connect(ok, &QAbstractButton::clicked, &dialog,
-                     [&dialog, &editor, accept = kind.accept] { accept(dialog, editor); });
+    QObject::connect(&dialog.controls().get<QAbstractButton>("按钮1"), &QAbstractButton::clicked,
+                     &dialog, [&dialog, &editor, accept = kind.accept] { accept(dialog, editor); });
     dialog.exec();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "export/SaveFlow.h"
+#include "ui/design/NamedControls.h"
 
-#include <QHash>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
@@ -13,18 +13,17 @@ namespace platform {
 class MessageBoxes;
 class SaveFileDialog;
 class ShellOpener;
+class CapturedTextBox;
 class ScintillaEditor;
-class TextSlot;
 } // namespace platform
 
-class QAbstractButton;
-
-// The seams through which MainWindow reaches what blocks or leaves the process.
+// The seams through which MainWindow reaches what blocks or leaves the process. They
+// outlive the window; tests hand in fakes.
 struct Services
 {
-    platform::MessageBoxes *messageBoxes = nullptr;
-    platform::SaveFileDialog *saveDialog = nullptr;
-    platform::ShellOpener *shellOpener = nullptr; // 超级链接框1 opens the maker's site
+    platform::MessageBoxes &messageBoxes;
+    platform::SaveFileDialog &saveDialog;
+    platform::ShellOpener &shellOpener; // 超级链接框1 opens the maker's site
 };
 
 class MainWindow : public QWidget
@@ -35,8 +34,8 @@ public:
     explicit MainWindow(const Services &services, QWidget *parent = nullptr);
 
     platform::ScintillaEditor &editor() const { return *m_editor; }
-    platform::TextSlot &parkedText() const { return *m_parkedText; }
-    QWidget *control(const QString &designName) const { return m_controls.value(designName); }
+    platform::CapturedTextBox &capturedTextBox() const { return *m_capturedTextBox; }
+    QWidget *control(const QString &designName) const { return m_controls.find(designName); }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -44,15 +43,14 @@ protected:
 
 private:
     void wireButtons();
-    QAbstractButton *button(const char *designName) const;
     template <typename Handler> void onClicked(const char *designName, Handler handler);
     void showAbout();
     void preview();
 
     Services m_services;
-    QHash<QString, QWidget *> m_controls;
+    NamedControls m_controls;
     platform::ScintillaEditor *m_editor = nullptr;
-    platform::TextSlot *m_parkedText = nullptr;
+    platform::CapturedTextBox *m_capturedTextBox = nullptr; // 编辑框1
     std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1
     QPixmap m_background;
 };

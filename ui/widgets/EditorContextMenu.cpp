@@ -1,8 +1,8 @@
 #include "EditorContextMenu.h"
 
-#include "EditorOperations.h"
 #include "platform/Clipboard.h"
 #include "platform/ScintillaEditor.h"
+#include "snippets/EditorOperations.h"
 
 EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor) : QMenu(&editor)
 {

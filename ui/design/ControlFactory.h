@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-// Makes the widget for one row of a window design.
+// Makes the widget for one row of a window design, of any control kind.
 QWidget *createControl(const ControlDesign &design, QWidget *parent);
 
 // "宋体" at a character height of 12 pixels, normal weight: the font of the rows flagged

@@ -1,6 +1,6 @@
 #include "CaptionedPictureButton.h"
 
-#include "Pictures.h"
+#include "ui/app/Pictures.h"
 
 #include <QBitmap>
 #include <QImage>

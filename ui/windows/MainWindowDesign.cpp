@@ -61,28 +61,9 @@ const WindowDesign &mainWindowDesign()
 
 platform::EditorSettings codeEditorSettings()
 {
-    platform::EditorSettings s;
-    s.readOnly = false;
-    s.scrollBars = 2;
-    s.viewWhitespace = 0;
-    s.whitespaceFore = 0x000000;
-    s.whitespaceBack = 0xFFFFFF;
-    s.busyCursor = false;
-    s.eolMode = 0;
-    s.viewEol = false;
-    s.selectionFore = 0x606060;
-    s.selectionBack = 0xDFDFDF;
-    s.caretFore = 0x000000;
-    s.caretLineVisible = false;
-    s.caretLineBack = 0xFFFFFF;
-    s.caretPeriod = 500;
-    s.caretWidth = 1;
-    // UTF-8, not the 8-bit code page: the Qt port draws and copies an 8-bit document as
-    // Latin-1, so GBK text would show and paste as mojibake.
-    s.utf8 = true;
-    s.indentationGuides = false;
-    s.wordWrap = true;
-    return s;
+    // 代码编辑框1 is the editor as EditorSettings describes it by default: a vertical scroll
+    // bar only, CRLF line ends, word wrap, UTF-8, the grey selection.
+    return platform::EditorSettings();
 }
 
 QString aboutCaption()

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "WindowDesign.h"
-
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-
-// The control kinds of the insert dialogs. Returns nullptr for a row that is not one of
-// them, so the general factory can handle it.
-QWidget *createDialogControl(const ControlDesign &design, QWidget *parent);
 
 // The multi-line edit box: Enter starts a new line, long lines wrap, Tab moves on.
 class MultiLineEditBox : public QPlainTextEdit

@@ -41,7 +41,6 @@ void ColourPicker::setColour(unsigned colourValue)
         return;
     m_colour = colourValue;
     update();
-    emit colourChanged(m_colour);
 }
 
 void ColourPicker::paintEvent(QPaintEvent *e)

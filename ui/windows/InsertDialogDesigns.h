@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowDesign.h"
+#include "ui/design/WindowDesign.h"
 
 // The six insert dialogs as data. Each is opened centred on the screen; positions are in
 // the client area.

@@ -1,5 +1,7 @@
 #include "WindowDesign.h"
 
+#include "ControlFactory.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -14,16 +16,15 @@ const ControlDesign *WindowDesign::find(const QString &name) const
     return nullptr;
 }
 
-QHash<QString, QWidget *> buildControls(QWidget *window, const WindowDesign &design,
-                                        ControlFactory factory)
+NamedControls buildControls(QWidget *window, const WindowDesign &design)
 {
-    QHash<QString, QWidget *> widgets;
+    NamedControls widgets;
     std::vector<std::pair<int, QWidget *>> focusStops;
 
     // Last row first, so the first row is created last and lies on top.
     for (auto it = design.controls.rbegin(); it != design.controls.rend(); ++it) {
         const ControlDesign &c = *it;
-        QWidget *w = factory(c, window);
+        QWidget *w = createControl(c, window);
         w->setObjectName(c.qName());
         w->setGeometry(c.left, c.top, c.width, c.height);
         if (c.toolTip)
