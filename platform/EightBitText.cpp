@@ -20,44 +20,33 @@ QByteArray &converterName()
     return name;
 }
 
-// One converter per direction, opened once: opening an ICU converter loads its table.
-Converter &encoderSlot()
+enum class Direction
 {
-    static Converter converter;
-    return converter;
+    ToEightBit,
+    FromEightBit
+};
+
+// One converter per direction, opened on first use and kept: opening an ICU converter loads
+// its table. A converter that failed to open is tried again next time.
+Converter &converterSlot(Direction direction)
+{
+    static Converter encoder, decoder;
+    return direction == Direction::ToEightBit ? encoder : decoder;
 }
 
-Converter &decoderSlot()
+UConverter *converter(Direction direction)
 {
-    static Converter converter;
-    return converter;
-}
-
-UConverter *encoder()
-{
-    Converter &converter = encoderSlot();
-    if (!converter) {
+    Converter &slot = converterSlot(direction);
+    if (!slot) {
         UErrorCode status = U_ZERO_ERROR;
         Converter c(ucnv_open(converterName().constData(), &status));
-        if (U_SUCCESS(status))
+        if (U_SUCCESS(status) && direction == Direction::ToEightBit)
             ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC,
                                   nullptr, nullptr, &status);
         if (U_SUCCESS(status))
-            converter = std::move(c);
+            slot = std::move(c);
     }
-    return converter.get();
-}
-
-UConverter *decoder()
-{
-    Converter &converter = decoderSlot();
-    if (!converter) {
-        UErrorCode status = U_ZERO_ERROR;
-        Converter c(ucnv_open(converterName().constData(), &status));
-        if (U_SUCCESS(status))
-            converter = std::move(c);
-    }
-    return converter.get();
+    return slot.get();
 }
 
 template <typename Result> Result failed(bool *ok)
@@ -72,15 +61,15 @@ template <typename Result> Result failed(bool *ok)
 void setEightBitConverterName(const QByteArray &icuName)
 {
     converterName() = icuName.isEmpty() ? QByteArray("GBK") : icuName;
-    encoderSlot().reset();
-    decoderSlot().reset();
+    converterSlot(Direction::ToEightBit).reset();
+    converterSlot(Direction::FromEightBit).reset();
 }
 
 QByteArray toEightBit(const QString &text, bool *ok)
 {
     if (ok)
         *ok = true;
-    UConverter *conv = encoder();
+    UConverter *conv = converter(Direction::ToEightBit);
     if (!conv)
         return failed<QByteArray>(ok);
     if (text.isEmpty())
@@ -109,7 +98,7 @@ QString fromEightBit(const QByteArray &bytes, bool *ok)
 {
     if (ok)
         *ok = true;
-    UConverter *conv = decoder();
+    UConverter *conv = converter(Direction::FromEightBit);
     if (!conv)
         return failed<QString>(ok);
     if (bytes.isEmpty())

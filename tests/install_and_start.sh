@@ -3,6 +3,7 @@
 # there, and starts the installed copy: it must come up and stay up.
 set -euo pipefail
 build_dir="$1"
+icon_sizes="$2" # the sizes the build installs, separated by ";"
 prefix="$(mktemp -d)"
 pid=""
 cleanup() {
@@ -21,7 +22,7 @@ grep -qx 'Exec=ostrelhtml' "$desktop" || fail ".desktop: Exec"
 grep -qx 'Icon=ostrelhtml' "$desktop" || fail ".desktop: Icon"
 grep -qx 'Categories=Development;WebDevelopment;' "$desktop" || fail ".desktop: Categories"
 grep -qx 'Name=OstrelHTML简易代码编辑器' "$desktop" || fail ".desktop: Name"
-for size in 16 24 32 48 64 72 96 128; do
+for size in ${icon_sizes//;/ }; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/ostrelhtml.png"
     [ -f "$icon" ] || fail "no ${size}px icon"
     file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||

@@ -1,6 +1,7 @@
 // The pictures the program draws and its icon sizes are decoded at build time; they must be
 // the committed files' pixels exactly, and reading them must load no image plugin.
 #include "ui/app/Pictures.h"
+#include "ui/windows/MainWindowDesign.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,27 @@ class TestPictures : public QObject
 
 private slots:
     void noImagePluginLoads();
+    void everyPictureButtonHasAPicturePair();
     void decodedPicturesAreTheFiles_data();
     void decodedPicturesAreTheFiles();
 };
+
+void TestPictures::everyPictureButtonHasAPicturePair()
+{
+    // The build decodes the pairs it lists; each picture button of the design uses one of
+    // them, and none is decoded for nothing.
+    QStringList used;
+    for (const ControlDesign &c : mainWindowDesign().controls)
+        if (c.kind == ControlKind::PictureButton)
+            used << pictureButtonKey(c.qName());
+    QStringList built;
+    for (const char *key : {OHE_PICTURE_BUTTON_KEYS})
+        built << QString::fromLatin1(key);
+    used.sort();
+    built.sort();
+    QCOMPARE(used, built);
+    QCOMPARE(pictureButtonKey(QStringLiteral("复制按钮1")), QString());
+}
 
 void TestPictures::decodedPicturesAreTheFiles_data()
 {
@@ -24,22 +43,19 @@ void TestPictures::decodedPicturesAreTheFiles_data()
     QTest::addColumn<QPixmap>("picture");
     QTest::newRow("background") << "pictures/background.jpg" << backgroundPicture();
     QTest::newRow("face") << "pictures/face.jpg" << buttonFacePicture();
-    const struct
-    {
-        const char *designName, *key;
-    } buttons[] = {{"图片按钮1", "image"},  {"超链接按钮1", "link"}, {"文字按钮1", "text"},
-                   {"flash按钮1", "flash"}, {"音乐按钮1", "music"},  {"全屏DIV按钮2", "fulldiv"},
-                   {"关于按钮3", "about"}};
-    for (const auto &b : buttons)
+    for (const ControlDesign &c : mainWindowDesign().controls) {
+        if (c.kind != ControlKind::PictureButton)
+            continue;
+        const QString key = pictureButtonKey(c.qName());
         for (bool hover : {false, true}) {
-            const QString file = QStringLiteral("%1-%2").arg(
-                QLatin1String(b.key), hover ? QLatin1String("hover") : QLatin1String("normal"));
-            QTest::newRow(qPrintable(file))
-                << QStringLiteral("pictures/%1.jpg").arg(file)
-                << pictureButtonPicture(QString::fromUtf8(b.designName), hover);
+            const QString file = QStringLiteral("%1-%2").arg(key, hover ? QLatin1String("hover")
+                                                                        : QLatin1String("normal"));
+            QTest::newRow(qPrintable(file)) << QStringLiteral("pictures/%1.jpg").arg(file)
+                                            << pictureButtonPicture(c.qName(), hover);
         }
+    }
     const QIcon icon = applicationIcon();
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+    for (int size : {OHE_ICON_SIZES})
         QTest::newRow(qPrintable(QStringLiteral("icon %1").arg(size)))
             << QStringLiteral("icons/app-%1.png").arg(size) << icon.pixmap(QSize(size, size));
 }
@@ -62,7 +78,8 @@ void TestPictures::noImagePluginLoads()
     QVERIFY(!backgroundPicture().isNull());
     QVERIFY(!buttonFacePicture().isNull());
     QVERIFY(!pictureButtonPicture(QStringLiteral("图片按钮1"), true).isNull());
-    QCOMPARE(applicationIcon().availableSizes().size(), 8);
+    QCOMPARE(applicationIcon().availableSizes().size(),
+             int(std::initializer_list<int>{OHE_ICON_SIZES}.size()));
     QVERIFY(!applicationIcon().pixmap(32).isNull());
 
     QFile maps(QStringLiteral("/proc/self/maps"));

@@ -425,7 +425,7 @@ int main(int argc, char *argv[])
         ok &= save(drawPictureButton(b.width, lettering, false), base + "-normal.jpg", 95);
         ok &= save(drawPictureButton(b.width, lettering, true), base + "-hover.jpg", 95);
     }
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+    for (int size : {OHE_ICON_SIZES})
         ok &= save(drawIcon(size), out + QStringLiteral("/icons/app-%1.png").arg(size));
     return ok ? 0 : 1;
 }

@@ -47,8 +47,9 @@ QPixmap buttonFacePicture()
     return picture(QStringLiteral("face"));
 }
 
-QPixmap pictureButtonPicture(const QString &designName, bool hover)
+QString pictureButtonKey(const QString &designName)
 {
+    // Each key names a picture pair that the build decodes (OHE_PICTURE_BUTTON_KEYS).
     static const QHash<QString, QString> keys{
         {QStringLiteral("图片按钮1"), QStringLiteral("image")},
         {QStringLiteral("超链接按钮1"), QStringLiteral("link")},
@@ -58,7 +59,12 @@ QPixmap pictureButtonPicture(const QString &designName, bool hover)
         {QStringLiteral("全屏DIV按钮2"), QStringLiteral("fulldiv")},
         {QStringLiteral("关于按钮3"), QStringLiteral("about")},
     };
-    const QString key = keys.value(designName);
+    return keys.value(designName);
+}
+
+QPixmap pictureButtonPicture(const QString &designName, bool hover)
+{
+    const QString key = pictureButtonKey(designName);
     if (key.isEmpty())
         return QPixmap();
     return picture(QStringLiteral("%1-%2").arg(key, hover ? QStringLiteral("hover")

@@ -13,6 +13,10 @@ QPixmap backgroundPicture();
 // 75 × 28, the face of every captioned picture button; not yet masked.
 QPixmap buttonFacePicture();
 
+// The name of a picture button's picture pair (image, link, ...) by the button's design
+// name; empty for any other name.
+QString pictureButtonKey(const QString &designName);
+
 // The normal or hover picture of a picture button, by its design name (图片按钮1, ...);
 // a null pixmap for any other name.
 QPixmap pictureButtonPicture(const QString &designName, bool hover);

@@ -1,0 +1,2 @@
+// Must not build: the platform layer reaching up into snippets/.
+#include "snippets/Builders.h"
