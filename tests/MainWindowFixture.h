@@ -3,48 +3,15 @@
 #include "FakeMessageBoxes.h"
 #include "FakeSaveDialog.h"
 #include "FakeShellOpener.h"
+#include "TemporaryHome.h"
 #include "platform/ScintillaEditor.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-
-// Points HOME and the XDG folders where the program keeps drafts and settings at a folder
-// of its own for as long as it lives, so no test sees another test's files or the
-// developer's own.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        for (const char *name : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            const QString path = m_dir.filePath(QString::fromLatin1(name).toLower());
-            QDir().mkpath(path);
-            qputenv(name, QFile::encodeName(path));
-        }
-    }
-    ~TemporaryHome()
-    {
-        for (const Saved &s : m_saved)
-            s.wasSet ? qputenv(s.name, s.value) : qunsetenv(s.name);
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    struct Saved
-    {
-        const char *name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QTemporaryDir m_dir;
-    QList<Saved> m_saved;
-};
 
 // A MainWindow on fake services in a temporary home: what most window tests start from.
 class MainWindowFixture

@@ -28,11 +28,6 @@
 
 using Sci = QsciScintillaBase;
 
-namespace {
-
-// Confirms the one path it is given, as a user who typed or pasted it would.
-} // namespace
-
 class TestBadInput : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // mouse, and what the two labels say and show.
 
 #include "MainWindowFixture.h"
+#include "TemporaryHome.h"
 #include "platform/EightBitText.h"
 #include "platform/SongFonts.h"
 #include "ui/app/Pictures.h"
@@ -139,6 +140,10 @@ private slots:
     void programFontconfigFoundBesideOrUnderShare_data();
     void programFontconfigFoundBesideOrUnderShare();
     void mainWindowTilesBackgroundAndHasIcon();
+
+private:
+    // The stages are windows too; the main-window fixtures nest their own homes inside.
+    TemporaryHome m_home;
 };
 
 void TestControlLooks::initTestCase()
@@ -561,7 +566,7 @@ void TestControlLooks::mainWindowTilesBackgroundAndHasIcon()
     QCOMPARE(tiled.pixel(760, 520), background.pixel(10, 20));
 
     const QList<QSize> sizes = window.windowIcon().availableSizes();
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128})
+    for (int size : {OHE_ICON_SIZES})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     QVERIFY(window.windowIcon().pixmap(QSize(32, 32)).hasAlphaChannel());
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "TemporaryHome.h"
 #include "platform/Clipboard.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
@@ -50,6 +51,7 @@ private slots:
     void contextMenu();
 
 private:
+    TemporaryHome m_home; // the editor is shown as a window of its own
     platform::ScintillaEditor *m_editor = nullptr;
 };
 

@@ -7,10 +7,19 @@ class TestEightBitText : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+
     void encodes_data();
     void encodes();
     void roundTripsGbk();
+    void missingConverterFailsBothWays_data();
+    void missingConverterFailsBothWays();
 };
+
+void TestEightBitText::cleanup()
+{
+    platform::setEightBitConverterName(QByteArray());
+}
 
 void TestEightBitText::encodes_data()
 {
@@ -32,7 +41,9 @@ void TestEightBitText::encodes()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(platform::toEightBit(text), bytes);
+    bool ok = false;
+    QCOMPARE(platform::toEightBit(text, &ok), bytes);
+    QVERIFY(ok);
 }
 
 void TestEightBitText::roundTripsGbk()
@@ -43,6 +54,41 @@ void TestEightBitText::roundTripsGbk()
 
     const QString text = QStringLiteral("音画论坛 <p>文本</p>\r\n€").repeated(200);
     QCOMPARE(platform::fromEightBit(platform::toEightBit(text)), text);
+}
+
+void TestEightBitText::missingConverterFailsBothWays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << QStringLiteral("音画 abc");
+    // Empty text too: a failure must never look like an empty page.
+    QTest::newRow("empty") << QString();
+}
+
+void TestEightBitText::missingConverterFailsBothWays()
+{
+    QFETCH(QString, text);
+    const QByteArray gbk = platform::toEightBit(text);
+    platform::setEightBitConverterName("no-such-converter");
+
+    bool ok = true;
+    const QByteArray bytes = platform::toEightBit(text, &ok);
+    QVERIFY(!ok);
+    QVERIFY(bytes.isNull());
+    ok = true;
+    const QString decoded = platform::fromEightBit(gbk, &ok);
+    QVERIFY(!ok);
+    QVERIFY(decoded.isNull());
+
+    // An empty name brings GBK back; a result, even of empty text, is never null.
+    platform::setEightBitConverterName(QByteArray());
+    const QByteArray again = platform::toEightBit(text, &ok);
+    QVERIFY(ok);
+    QVERIFY(!again.isNull());
+    QCOMPARE(again, gbk);
+    const QString back = platform::fromEightBit(gbk, &ok);
+    QVERIFY(ok);
+    QVERIFY(!back.isNull());
+    QCOMPARE(back, text);
 }
 
 QTEST_APPLESS_MAIN(TestEightBitText)

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ModalRun.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
 #include "ui/widgets/ColourPicker.h"
@@ -13,11 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <QWindow>
@@ -105,14 +105,10 @@ private slots:
     void engravedLabelHasWhiteCopy();
 
 private:
-    struct Run
-    {
-        bool opened = false;
-        bool leftOpen = false; // still open after the action; the harness closed it
-    };
     // Clicks the dialog's opener; `whileOpen` runs inside the dialog's loop once it is
     // active. Returns when the dialog has closed.
-    Run openAndRun(const QString &dialog, const std::function<void(InsertDialog &)> &whileOpen);
+    ModalRun openAndRun(const QString &dialog,
+                        const std::function<void(InsertDialog &)> &whileOpen);
     QAbstractButton *opener(const QString &dialog) const;
     ScintillaEditor &editor() const { return m_window->editor(); }
     void setEditor(const QByteArray &text, int anchor, int caret);
@@ -138,43 +134,16 @@ QAbstractButton *TestInsertDialogs::opener(const QString &dialog) const
         m_window->control(QString::fromUtf8(kindNamed(dialog).opener)));
 }
 
-TestInsertDialogs::Run
-TestInsertDialogs::openAndRun(const QString &dialog,
-                              const std::function<void(InsertDialog &)> &whileOpen)
+ModalRun TestInsertDialogs::openAndRun(const QString &dialog,
+                                       const std::function<void(InsertDialog &)> &whileOpen)
 {
-    Run run;
-    QPointer<InsertDialog> open;
-    QTimer poll;
-    QTimer safety;
-    safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, [&] {
-        if (open && open->isVisible()) {
-            run.leftOpen = true;
-            open->reject();
-        }
-    });
-    QElapsedTimer waited;
-    waited.start();
-    connect(&poll, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<InsertDialog *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        if (!d->isActiveWindow() && waited.elapsed() < 5000)
-            return;
-        poll.stop();
-        run.opened = true;
-        open = d;
-        whileOpen(*d);
-        safety.start(300);
-    });
-    poll.start(5);
-    QAbstractButton *button = opener(dialog);
-    if (!button) {
-        qWarning("no opener for %s", qPrintable(dialog));
-        return run;
-    }
-    button->click();
-    return run;
+    return runWhileModal<InsertDialog>(
+        [&] {
+            QAbstractButton *button = opener(dialog);
+            QVERIFY2(button, qPrintable(QStringLiteral("no opener for %1").arg(dialog)));
+            button->click();
+        },
+        whileOpen);
 }
 
 void TestInsertDialogs::setEditor(const QByteArray &text, int anchor, int caret)
@@ -200,6 +169,10 @@ void TestInsertDialogs::designs_data()
     QTest::addColumn<QSize>("outer");
     // name, left, top, width, height, text; one control per entry.
     QTest::addColumn<QStringList>("controls");
+    // The single-line boxes with centred text (the others are left-aligned) and the controls
+    // in "宋体" 12 px.
+    QTest::addColumn<QStringList>("centred");
+    QTest::addColumn<QStringList>("songFont");
 
     QTest::newRow("ImageDialog") << "ImageDialog"
                                  << "插入图片" << QSize(380, 174)
@@ -208,7 +181,8 @@ void TestInsertDialogs::designs_data()
                                                 "透明标签2 40 64 64 16 图片边框：",
                                                 "图片边框1 112 60 56 20 0",
                                                 "按钮1 72 96 75 28 确定",
-                                                "按钮2 216 96 80 28 取 消"};
+                                                "按钮2 216 96 80 28 取 消"}
+                                 << QStringList{"图片边框1"} << QStringList{};
     QTest::newRow("LinkDialog")
         << "LinkDialog"
         << "超链接窗口" << QSize(380, 211)
@@ -216,12 +190,14 @@ void TestInsertDialogs::designs_data()
                        "标签3 25 56 56 24 文字大小：",  "字号1 98 60 40 20 4",
                        "标签4 172 56 64 24 文字颜色：", "颜色选择器1 256 56 56 24 ",
                        "标签2 25 101 64 24 链接文本：", "链接文字1 96 101 216 20 文本",
-                       "按钮1 80 139 75 28 确 定",      "按钮2 216 139 80 28 取 消"};
+                       "按钮1 80 139 75 28 确 定",      "按钮2 216 139 80 28 取 消"}
+        << QStringList{"字号1"} << QStringList{"链接文字1"};
     QTest::newRow("TextDialog") << "TextDialog"
                                 << "插入文本" << QSize(380, 199)
                                 << QStringList{"标签1 16 13 56 24 输入文本：",
                                                "长文本1 88 13 248 96 ", "按钮1 80 127 79 28 确 定",
-                                               "按钮2 216 127 80 28 取 消"};
+                                               "按钮2 216 127 80 28 取 消"}
+                                << QStringList{} << QStringList{"长文本1"};
     QTest::newRow("FlashDialog")
         << "FlashDialog"
         << "插入SWF" << QSize(380, 223)
@@ -230,20 +206,23 @@ void TestInsertDialogs::designs_data()
                        "标签4 172 64 40 24 宽度：",     "宽度编辑框1 240 68 56 20 200",
                        "标签2 24 104 56 24 是否透明：", "单选框1 120 104 80 24 是",
                        "单选框2 224 104 80 24 否",      "按钮1 72 144 70 28 确 定",
-                       "按钮2 216 140 80 32 取 消"};
+                       "按钮2 216 140 80 32 取 消"}
+        << QStringList{"高度编辑框1", "宽度编辑框1"} << QStringList{};
     QTest::newRow("MusicDialog") << "MusicDialog"
                                  << "插入音乐" << QSize(380, 155)
                                  << QStringList{"标签1 40 20 56 24 音乐地址：",
                                                 "音乐地址编辑框1 112 24 216 20 http://",
                                                 "按钮1 88 72 70 28 确 定",
-                                                "按钮2 216 72 80 28 取 消"};
+                                                "按钮2 216 72 80 28 取 消"}
+                                 << QStringList{} << QStringList{};
     QTest::newRow("EmbedPageDialog")
         << "EmbedPageDialog"
         << "嵌入网页" << QSize(380, 215)
         << QStringList{"标签1 16 20 88 24 嵌入页面地址：", "嵌入编辑框1 104 24 232 20 http://",
                        "标签2 64 68 40 24 宽度：",         "宽编辑框2 104 72 80 20 1000",
                        "标签3 210 68 40 24 高度：",        "高编辑框3 256 72 80 20 500",
-                       "按钮1 79 128 70 28 确 定",         "按钮2 215 128 80 28 取 消"};
+                       "按钮1 79 128 70 28 确 定",         "按钮2 215 128 80 28 取 消"}
+        << QStringList{"宽编辑框2", "高编辑框3"} << QStringList{};
 }
 
 void TestInsertDialogs::designs()
@@ -252,6 +231,8 @@ void TestInsertDialogs::designs()
     QFETCH(QString, caption);
     QFETCH(QSize, outer);
     QFETCH(QStringList, controls);
+    QFETCH(QStringList, centred);
+    QFETCH(QStringList, songFont);
 
     const WindowDesign &design = kindNamed(dialog).design();
     QCOMPARE(QString::fromUtf8(design.caption), caption);
@@ -279,40 +260,49 @@ void TestInsertDialogs::designs()
             QVERIFY(!box->isReadOnly());
             QCOMPARE(box->echoMode(), QLineEdit::Normal);
             QCOMPARE(box->cursorPosition(), 0);
+            if (!centred.contains(name))
+                QVERIFY2(box->alignment() & Qt::AlignLeft, qPrintable(name));
         }
     }
 
-    // Centred text where the table says so; the link text and the long text in "宋体" 12 px.
-    for (const char *centred :
-         {"图片边框1", "字号1", "高度编辑框1", "宽度编辑框1", "宽编辑框2", "高编辑框3"}) {
-        if (auto *box = qobject_cast<QLineEdit *>(d.control(QString::fromUtf8(centred))))
-            QVERIFY(box->alignment() & Qt::AlignHCenter);
+    for (const QString &name : centred) {
+        auto *box = qobject_cast<QLineEdit *>(d.control(name));
+        QVERIFY2(box, qPrintable(name));
+        QVERIFY2(box->alignment() & Qt::AlignHCenter, qPrintable(name));
     }
-    for (const char *plain : {"图片地址1", "超链接地址1", "链接文字1", "swf地址1"}) {
-        if (auto *box = qobject_cast<QLineEdit *>(d.control(QString::fromUtf8(plain))))
-            QVERIFY(box->alignment() & Qt::AlignLeft);
+    for (const QString &name : songFont) {
+        QWidget *w = d.control(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->font().families().value(0), QStringLiteral("宋体"));
+        QCOMPARE(w->font().pixelSize(), 12);
+        QCOMPARE(w->font().weight(), QFont::Normal);
     }
-    for (const char *song : {"链接文字1", "长文本1"}) {
-        if (QWidget *w = d.control(QString::fromUtf8(song))) {
-            QCOMPARE(w->font().families().value(0), QStringLiteral("宋体"));
-            QCOMPARE(w->font().pixelSize(), 12);
-            QCOMPARE(w->font().weight(), QFont::Normal);
-        }
-    }
-    if (auto *picker = qobject_cast<ColourPicker *>(d.control(QStringLiteral("颜色选择器1"))))
+    // The link dialog alone has a colour picker, the Flash dialog alone radio buttons, the
+    // text dialog alone a multi-line box.
+    QCOMPARE(d.findChildren<ColourPicker *>().size(), dialog == "LinkDialog" ? 1 : 0);
+    QCOMPARE(d.findChildren<QRadioButton *>().size(), dialog == "FlashDialog" ? 2 : 0);
+    QCOMPARE(d.findChildren<MultiLineEditBox *>().size(), dialog == "TextDialog" ? 1 : 0);
+    if (dialog == "LinkDialog") {
+        auto *picker = qobject_cast<ColourPicker *>(d.control(QStringLiteral("颜色选择器1")));
+        QVERIFY(picker);
         QCOMPARE(picker->colour(), 0x008050FFu); // red 255, green 80, blue 128
+    }
     if (dialog == "FlashDialog") {
         QVERIFY(d.isSelected("单选框1"));
         QVERIFY(!d.isSelected("单选框2"));
     }
-    if (auto *box = qobject_cast<MultiLineEditBox *>(d.control(QStringLiteral("长文本1")))) {
+    if (dialog == "TextDialog") {
+        auto *box = qobject_cast<MultiLineEditBox *>(d.control(QStringLiteral("长文本1")));
+        QVERIFY(box);
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(box->tabChangesFocus());
     }
-    for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
-        if (auto *push = qobject_cast<QPushButton *>(b))
-            QVERIFY2(!push->autoDefault() && !push->isDefault(), qPrintable(b->objectName()));
+    // No push button is a default button: OK and Cancel are push buttons, and so is any other.
+    for (const char *name : {"按钮1", "按钮2"})
+        QVERIFY2(qobject_cast<QPushButton *>(d.control(QString::fromUtf8(name))), name);
+    for (QPushButton *push : d.findChildren<QPushButton *>())
+        QVERIFY2(!push->autoDefault() && !push->isDefault(), qPrintable(push->objectName()));
 }
 
 void TestInsertDialogs::dialogWindow_data()
@@ -326,7 +316,7 @@ void TestInsertDialogs::dialogWindow()
 {
     QFETCH(QString, dialog);
     const WindowDesign &design = kindNamed(dialog).design();
-    const Run run = openAndRun(dialog, [&](InsertDialog &d) {
+    const ModalRun run = openAndRun(dialog, [&](InsertDialog &d) {
         QCOMPARE(d.objectName(), dialog);
         const Qt::WindowFlags f = d.windowFlags();
         QCOMPARE(f & Qt::WindowType_Mask, Qt::Dialog);
@@ -377,7 +367,7 @@ void TestInsertDialogs::focusOrder()
     QStringList forward;
     QStringList backward;
     QString first;
-    const Run run = openAndRun(dialog, [&](InsertDialog &) {
+    const ModalRun run = openAndRun(dialog, [&](InsertDialog &) {
         first = QApplication::focusWidget()->objectName();
         for (int i = 0; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -430,7 +420,7 @@ void TestInsertDialogs::okInsertsAtCaret()
     QFETCH(QByteArray, snippet);
     // "bc" is selected with the caret after it: the snippet goes in after it, replacing nothing.
     setEditor("abcdef", 1, 3);
-    const Run run = openAndRun(dialog, [](InsertDialog &d) {
+    const ModalRun run = openAndRun(dialog, [](InsertDialog &d) {
         QTest::mouseClick(d.control(QStringLiteral("按钮1")), Qt::LeftButton);
     });
     QVERIFY(run.opened);
@@ -453,7 +443,7 @@ void TestInsertDialogs::closingInsertsNothing()
     QFETCH(QString, dialog);
     QFETCH(QString, how);
     setEditor("abcdef", 1, 3);
-    const Run run = openAndRun(dialog, [&](InsertDialog &d) {
+    const ModalRun run = openAndRun(dialog, [&](InsertDialog &d) {
         if (how == "cancel")
             QTest::mouseClick(d.control(QStringLiteral("按钮2")), Qt::LeftButton);
         else if (how == "esc")
@@ -481,15 +471,21 @@ void TestInsertDialogs::reopeningShowsInitialValues()
     QFETCH(QString, dialog);
     QFETCH(bool, viaOk);
     const WindowDesign &design = kindNamed(dialog).design();
-    Run run = openAndRun(dialog, [&](InsertDialog &d) {
+    ModalRun run = openAndRun(dialog, [&](InsertDialog &d) {
         for (QLineEdit *box : d.findChildren<QLineEdit *>())
             box->setText(QStringLiteral("changed"));
         for (auto *box : d.findChildren<MultiLineEditBox *>())
             box->setPlainText(QStringLiteral("changed"));
-        if (auto *no = qobject_cast<QAbstractButton *>(d.control(QStringLiteral("单选框2"))))
+        if (dialog == "FlashDialog") {
+            auto *no = qobject_cast<QAbstractButton *>(d.control(QStringLiteral("单选框2")));
+            QVERIFY(no);
             no->click();
-        if (auto *picker = d.findChild<ColourPicker *>())
+        }
+        if (dialog == "LinkDialog") {
+            auto *picker = qobject_cast<ColourPicker *>(d.control(QStringLiteral("颜色选择器1")));
+            QVERIFY(picker);
             picker->setColour(0x123456);
+        }
         QTest::mouseClick(d.control(viaOk ? QStringLiteral("按钮1") : QStringLiteral("按钮2")),
                           Qt::LeftButton);
     });
@@ -506,9 +502,18 @@ void TestInsertDialogs::reopeningShowsInitialValues()
         if (dialog == "LinkDialog")
             QCOMPARE(d.colour("颜色选择器1"), 0x008050FFu);
         // The caret at the start of the first field, nothing selected.
-        if (auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first);
+        const ControlDesign *row = design.find(first->objectName());
+        QVERIFY2(row && row->focusPlace == 1, qPrintable(first->objectName()));
+        if (auto *box = qobject_cast<QLineEdit *>(first)) {
             QVERIFY(!box->hasSelectedText());
             QCOMPARE(box->cursorPosition(), 0);
+        } else {
+            auto *multiLine = qobject_cast<MultiLineEditBox *>(first);
+            QVERIFY2(multiLine, qPrintable(first->objectName()));
+            QVERIFY(!multiLine->textCursor().hasSelection());
+            QCOMPARE(multiLine->textCursor().position(), 0);
         }
         d.reject();
     });
@@ -528,7 +533,7 @@ void TestInsertDialogs::enterPressesNothing()
     const WindowDesign &design = kindNamed(dialog).design();
     setEditor("abcdef", 1, 3);
     QStringList tried;
-    const Run run = openAndRun(dialog, [&](InsertDialog &d) {
+    const ModalRun run = openAndRun(dialog, [&](InsertDialog &d) {
         // On every focus stop but the multi-line box, Enter and keypad Enter do nothing.
         for (const ControlDesign &c : design.controls) {
             if (c.focusPlace == 0 || (c.flags & MultiLine))
@@ -560,7 +565,7 @@ void TestInsertDialogs::mainWindowTakesNoInputWhileOpen()
     const QPoint boldAt = bold->mapTo(m_window.get(), bold->rect().center());
     setEditor("", 0, 0);
 
-    const Run run = openAndRun("LinkDialog", [&](InsertDialog &d) {
+    const ModalRun run = openAndRun("LinkDialog", [&](InsertDialog &d) {
         QCOMPARE(QApplication::activeModalWidget(), &d);
         QCOMPARE(QGuiApplication::modalWindow(), d.windowHandle());
         QCOMPARE(watcher.blocked, 1);
@@ -588,8 +593,9 @@ void TestInsertDialogs::linkTextEmptiesOnPressNotOnTab()
 {
     setEditor("", 0, 0);
     QString afterTab, afterClick, afterRetype;
-    const Run run = openAndRun("LinkDialog", [&](InsertDialog &d) {
+    const ModalRun run = openAndRun("LinkDialog", [&](InsertDialog &d) {
         auto *box = qobject_cast<QLineEdit *>(d.control(QStringLiteral("链接文字1")));
+        QVERIFY(box);
         // Tab from the address box reaches the link text and keeps it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box);
@@ -625,7 +631,7 @@ void TestInsertDialogs::linkColourFromPaletteAndColourDialog()
     setEditor("", 0, 0);
     QStringList actionTexts;
     bool sawAlpha = true;
-    const Run run = openAndRun("LinkDialog", [&](InsertDialog &d) {
+    const ModalRun run = openAndRun("LinkDialog", [&](InsertDialog &d) {
         auto *picker = qobject_cast<ColourPicker *>(d.control(QStringLiteral("颜色选择器1")));
         QVERIFY(picker);
 
@@ -653,20 +659,21 @@ void TestInsertDialogs::linkColourFromPaletteAndColourDialog()
         }
         QVERIFY(other);
         bool chose = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            if (auto *cd = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
-                poll.stop();
-                sawAlpha = cd->testOption(QColorDialog::ShowAlphaChannel);
-                cd->setCurrentColor(QColor(12, 11, 10));
-                cd->accept();
+        const ModalRun colourRun = runWhileModal<QColorDialog>(
+            [&] {
+                menu->setActiveAction(other);
+                QTest::keyClick(menu, Qt::Key_Return);
+                // The dialog opens once the menu has closed and runs inside this wait.
+                QTRY_VERIFY(chose);
+            },
+            [&](QColorDialog &cd) {
+                sawAlpha = cd.testOption(QColorDialog::ShowAlphaChannel);
+                cd.setCurrentColor(QColor(12, 11, 10));
+                cd.accept();
                 chose = true;
-            }
-        });
-        poll.start(5);
-        menu->setActiveAction(other);
-        QTest::keyClick(menu, Qt::Key_Return);
-        QTRY_VERIFY(chose);
+            });
+        QVERIFY(colourRun.opened);
+        QVERIFY(!colourRun.leftOpen);
         QTRY_COMPARE(picker->colour(), 0x000A0B0Cu);
         QTest::mouseClick(d.control(QStringLiteral("按钮1")), Qt::LeftButton);
     });
@@ -693,15 +700,15 @@ void TestInsertDialogs::flashVariants()
     QFETCH(bool, transparent);
     setEditor("", 0, 0);
     bool neverBoth = true;
-    const Run run = openAndRun("FlashDialog", [&](InsertDialog &d) {
+    const ModalRun run = openAndRun("FlashDialog", [&](InsertDialog &d) {
         for (const QString &name : clicks) {
             QTest::mouseClick(d.control(name), Qt::LeftButton);
             neverBoth = neverBoth && d.isSelected("单选框1") != d.isSelected("单选框2");
         }
         // Width from the right-hand box, height from the left-hand one.
-        qobject_cast<QLineEdit *>(d.control(QStringLiteral("宽度编辑框1")))->setText("640");
-        qobject_cast<QLineEdit *>(d.control(QStringLiteral("高度编辑框1")))->setText("480");
-        qobject_cast<QLineEdit *>(d.control(QStringLiteral("swf地址1")))->setText("b.swf");
+        d.controls().get<QLineEdit>("宽度编辑框1").setText("640");
+        d.controls().get<QLineEdit>("高度编辑框1").setText("480");
+        d.controls().get<QLineEdit>("swf地址1").setText("b.swf");
         QTest::mouseClick(d.control(QStringLiteral("按钮1")), Qt::LeftButton);
     });
     QVERIFY(run.opened);
@@ -714,9 +721,10 @@ void TestInsertDialogs::flashVariants()
 void TestInsertDialogs::flashArrowKeysMoveAndSelect()
 {
     QStringList steps;
-    const Run run = openAndRun("FlashDialog", [&](InsertDialog &d) {
+    const ModalRun run = openAndRun("FlashDialog", [&](InsertDialog &d) {
         auto *yes = qobject_cast<QRadioButton *>(d.control(QStringLiteral("单选框1")));
         auto *no = qobject_cast<QRadioButton *>(d.control(QStringLiteral("单选框2")));
+        QVERIFY(yes && no);
         yes->setFocus(Qt::TabFocusReason);
         for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up}) {
             QTest::keyClick(QApplication::focusWidget(), key);
@@ -735,12 +743,13 @@ void TestInsertDialogs::flashArrowKeysMoveAndSelect()
 void TestInsertDialogs::textKeepsLineBreaks()
 {
     setEditor("", 0, 0);
-    const Run run = openAndRun("TextDialog", [&](InsertDialog &d) {
-        QWidget *box = d.control(QStringLiteral("长文本1"));
+    const ModalRun run = openAndRun("TextDialog", [&](InsertDialog &d) {
+        auto *box = qobject_cast<MultiLineEditBox *>(d.control(QStringLiteral("长文本1")));
+        QVERIFY(box);
         QCOMPARE(QApplication::focusWidget(), box);
         QTest::keyClicks(box, QStringLiteral("one"));
         QTest::keyClick(box, Qt::Key_Return);
-        qobject_cast<MultiLineEditBox *>(box)->insertPlainText(QStringLiteral("中文"));
+        box->insertPlainText(QStringLiteral("中文"));
         QTest::qWait(20);
         QVERIFY(d.isVisible()); // Enter started a line and pressed nothing
         QTest::mouseClick(d.control(QStringLiteral("按钮1")), Qt::LeftButton);

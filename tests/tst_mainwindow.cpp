@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
+#include "ui/widgets/CaptionedPictureButton.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowDesign.h"
 
@@ -110,9 +111,11 @@ void TestMainWindow::controlsFollowTheDesign()
     QCOMPARE(w->geometry(), QRect(c.left, c.top, c.width, c.height));
     QCOMPARE(w->isVisible(), c.visible);
     QCOMPARE(w->toolTip(), c.qToolTip());
-    if (auto *b = qobject_cast<QAbstractButton *>(w);
-        b && c.kind == ControlKind::CaptionedPictureButton)
+    if (c.kind == ControlKind::CaptionedPictureButton) {
+        auto *b = qobject_cast<CaptionedPictureButton *>(w);
+        QVERIFY2(b, c.name);
         QCOMPARE(b->text(), c.qText());
+    }
     // Stacking: the first row lies on top, so it is the last child in paint order.
     const QObjectList children = m_window->children();
     if (row > 0) {

@@ -2,6 +2,8 @@
 // program loads it. Kept in an executable of its own: Chromium starts once per process.
 #include "FakeMessageBoxes.h"
 #include "MainWindowFixture.h"
+#include "ModalRun.h"
+#include "export/Capture.h"
 #include "export/PreviewFlow.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
@@ -19,13 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPointer>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -175,6 +175,7 @@ private slots:
     void loadsRemoteAndRelativeAddresses();
     void musicStartsWithoutAClick();
     void unwritableFileIsReportedAndOpensNoWindow();
+    void conversionFailureWritesNoPageAndOpensNoWindow();
     void folderThatDisappearsWhileTheWindowIsOpen();
     void missingOrBrokenModuleIsReported_data();
     void missingOrBrokenModuleIsReported();
@@ -212,6 +213,7 @@ void TestPreview::cleanup()
     m_window.reset();
     QDir::setCurrent(m_startDir);
     m_dir.reset();
+    platform::setEightBitConverterName(QByteArray());
 }
 
 void TestPreview::setCode(const QString &code)
@@ -222,24 +224,18 @@ void TestPreview::setCode(const QString &code)
 
 bool TestPreview::preview(const std::function<void(PreviewWindow &)> &inside)
 {
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        QPointer<PreviewWindow> window =
-            qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
-        if (!window || opened)
-            return;
-        opened = true;
-        poll.stop();
-        if (inside)
-            inside(*window);
-        if (window && window->isVisible())
-            window->reject();
-    });
-    poll.start();
-    QTest::mouseClick(button(*m_window, "实时预览1"), Qt::LeftButton);
-    return opened;
+    const ModalRun run = runWhileModal<PreviewWindow>(
+        [&] {
+            QAbstractButton *opener = button(*m_window, "实时预览1");
+            QVERIFY(opener);
+            QTest::mouseClick(opener, Qt::LeftButton);
+        },
+        [&](PreviewWindow &window) {
+            if (inside)
+                inside(window);
+        },
+        0); // a window `inside` left open closes at once
+    return run.opened;
 }
 
 void TestPreview::showsTheEditorTextAsAPage_data()
@@ -440,6 +436,26 @@ void TestPreview::unwritableFileIsReportedAndOpensNoWindow()
     QVERIFY2(m_messages.errors().first().contains(PreviewFilePath()),
              qPrintable(m_messages.errors().first()));
     QVERIFY(QFileInfo(tempHtm()).isDir());
+}
+
+void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
+{
+    setCode(QStringLiteral("<p>中文</p>"));
+    // A converter ICU does not have: the captured text cannot become GBK.
+    platform::setEightBitConverterName("no-such-converter");
+    bool windowOpened = false;
+    RunPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
+               [&] { windowOpened = true; });
+    QVERIFY(!windowOpened);
+    QCOMPARE(m_messages.shown.size(), 1);
+    QVERIFY(m_messages.shown.first().error);
+    QCOMPARE(m_messages.shown.first().caption, QStringLiteral("实时预览"));
+    QCOMPARE(m_messages.shown.first().text, captureFailedMessage());
+    QVERIFY(!QFileInfo::exists(tempHtm()));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    // The text stays in the editor.
+    QCOMPARE(m_window->editor().rawText(), QStringLiteral("<p>中文</p>").toUtf8());
 }
 
 void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()

@@ -1,6 +1,7 @@
 // Thousands of random user actions on the main window, with a capture checked against the
-// editor's own text every so often. The seed is printed first and in every failure; set
-// OHE_RANDOM_SEED to repeat a run and OHE_RANDOM_ACTIONS to change its length.
+// editor's own text every so often. A fixed seed makes every run the same unless
+// OHE_RANDOM_SEED names another; the seed is printed first and in every failure, so a
+// failing run can be repeated. OHE_RANDOM_ACTIONS changes the run's length.
 //
 // The insert dialogs and saves run for real (the save dialog is faked, the files are real);
 // the preview runs up to its browser, which is left missing here: Qt WebEngine starts only
@@ -9,6 +10,7 @@
 #include "FakeMessageBoxes.h"
 #include "FakeSaveDialog.h"
 #include "MainWindowFixture.h"
+#include "ModalRun.h"
 #include "export/Capture.h"
 #include "export/Page.h"
 #include "platform/BrowserModule.h"
@@ -29,9 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,7 +41,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <deque>
@@ -69,12 +68,8 @@ void dropMouseGrabWarnings(QtMsgType type, const QMessageLogContext &context, co
         testMessageHandler(type, context, msg);
 }
 
-quint64 seedFromEnvironment()
-{
-    bool ok = false;
-    const quint64 seed = qEnvironmentVariable("OHE_RANDOM_SEED").toULongLong(&ok);
-    return ok ? seed : quint64(QDateTime::currentMSecsSinceEpoch());
-}
+// The seed of every run that does not name its own.
+constexpr quint64 DefaultSeed = 20110815;
 
 } // namespace
 
@@ -307,27 +302,10 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
     }
 
     QByteArray expectedSnippet;
-    bool opened = false;
     QPointer<InsertDialog> dialog;
-    QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *d = qobject_cast<InsertDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            // Never opened, or left open: end the loop either way.
-            if (waited.elapsed() > 5000)
-                poll.stop();
-            return;
-        }
-        if (opened) {
-            if (waited.elapsed() > 5000)
-                d->reject(); // left open: the check after the click fails
-            return;
-        }
-        if (!d->isActiveWindow() && waited.elapsed() < 2000)
-            return;
-        opened = true;
+    const QLatin1String name(kind.name);
+    auto fillAndClose = [&](InsertDialog &shown) {
+        InsertDialog *const d = &shown;
         dialog = d;
 
         // Random values into every edit box; the values the builders get, by design name.
@@ -337,32 +315,35 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
                 continue;
             QWidget *box = d->control(c.qName());
             QString value = fieldValue();
-            if (auto *multiLine = qobject_cast<MultiLineEditBox *>(box)) {
+            if (c.flags & MultiLine) {
+                auto *multiLine = qobject_cast<MultiLineEditBox *>(box);
+                QVERIFY2(multiLine, c.name);
                 if (below(2))
                     value += QStringLiteral("\n") + fieldValue();
                 multiLine->setPlainText(value);
                 value.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            } else if (auto *line = qobject_cast<QLineEdit *>(box)) {
-                line->setText(value);
             } else {
-                continue;
+                auto *line = qobject_cast<QLineEdit *>(box);
+                QVERIFY2(line, c.name);
+                line->setText(value);
             }
             values.insert(c.qName(), platform::toEightBit(value));
         }
         unsigned colour = 0;
-        if (auto *picker = d->findChild<ColourPicker *>()) {
+        if (name == QLatin1String("LinkDialog")) {
+            auto *picker = qobject_cast<ColourPicker *>(d->control(QStringLiteral("颜色选择器1")));
+            QVERIFY(picker);
             colour = unsigned(m_random() & 0xFFFFFF);
             picker->setColour(colour);
         }
         bool transparent = true;
-        if (below(2)) {
-            if (auto *no = qobject_cast<QAbstractButton *>(d->control(QStringLiteral("单选框2")))) {
-                no->click();
-                transparent = false;
-            }
+        if (below(2) && name == QLatin1String("FlashDialog")) {
+            auto *no = qobject_cast<QAbstractButton *>(d->control(QStringLiteral("单选框2")));
+            QVERIFY(no);
+            no->click();
+            transparent = false;
         }
 
-        const QLatin1String name(kind.name);
         auto v = [&values](const char *field) { return values.value(QString::fromUtf8(field)); };
         if (name == QLatin1String("ImageDialog"))
             expectedSnippet = BuildImageSnippet(v("图片地址1"), v("图片边框1"));
@@ -394,13 +375,13 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
             d->windowHandle()->close();
             break;
         }
-    });
-    poll.start(1);
-    click(kind.opener);
-    poll.stop();
+    };
+    const ModalRun run = runWhileModal<InsertDialog>([&] { click(kind.opener); }, fillAndClose);
     ++m_dialogs;
 
-    QVERIFY2(opened, qPrintable(QStringLiteral("%1 did not open: %2").arg(kind.name, where())));
+    QVERIFY2(run.opened, qPrintable(QStringLiteral("%1 did not open: %2").arg(kind.name, where())));
+    QVERIFY2(!run.leftOpen,
+             qPrintable(QStringLiteral("%1 stayed open: %2").arg(kind.name, where())));
     QVERIFY2(!dialog, qPrintable(QStringLiteral("%1 still exists: %2").arg(kind.name, where())));
     QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where()));
     QVERIFY2(!expectedSnippet.isEmpty(), kind.name);
@@ -588,7 +569,12 @@ std::vector<Action> TestRandomActions::actions()
 
 void TestRandomActions::randomActionsKeepCaptureEqualToText()
 {
-    m_seed = seedFromEnvironment();
+    m_seed = DefaultSeed;
+    if (qEnvironmentVariableIsSet("OHE_RANDOM_SEED")) {
+        bool ok = false;
+        m_seed = qEnvironmentVariable("OHE_RANDOM_SEED").toULongLong(&ok);
+        QVERIFY2(ok, "OHE_RANDOM_SEED is not a number");
+    }
     m_random.seed(m_seed);
     const int count = qEnvironmentVariableIsSet("OHE_RANDOM_ACTIONS")
                           ? qEnvironmentVariableIntValue("OHE_RANDOM_ACTIONS")

@@ -1,3 +1,5 @@
+#include "ModalRun.h"
+#include "TemporaryHome.h"
 #include "platform/SaveFileDialog.h"
 
 #include <QApplication>
@@ -9,43 +11,22 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
 const QString FileTypes = QStringLiteral("文本文件|*.txt|网页文件|*.html;*.htm|所有文件|*.*");
 
-// Waits (without blocking the modal loop) for a modal widget of type T, then acts on it.
-template <typename T> void whenModal(std::function<void(T *)> act)
+void typeName(QFileDialog &dialog, const QString &name)
 {
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        T *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!w && ++*tries < 250)
-            return;
-        timer->deleteLater();
-        if (w)
-            act(w);
-        else if (QWidget *other = QApplication::activeModalWidget())
-            other->close(); // not what was expected: get out of the loop, the test then fails
-    });
-    timer->start(20);
-}
-
-void typeName(QFileDialog *dialog, const QString &name)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     QVERIFY(edit);
     edit->setText(name);
 }
 
 // The Save button: the dialog's accepting button.
-void pressSave(QFileDialog *dialog)
+void pressSave(QFileDialog &dialog)
 {
-    auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QVERIFY(box);
     for (QAbstractButton *button : box->buttons()) {
         if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
@@ -80,6 +61,10 @@ private slots:
     void cancelKeepsTheFileName();
     void replacingNeedsConfirmation();
     void folderMustExist();
+
+private:
+    // Qt's file dialog keeps its last folder and view in the user's settings.
+    TemporaryHome m_home;
 };
 
 void TestSaveFileDialog::nameFilters_data()
@@ -126,11 +111,16 @@ void TestSaveFileDialog::completesANameWithoutExtension()
 {
     QTemporaryDir folder;
     platform::SaveDialogSettings s = settingsIn(folder.path());
-    whenModal<QFileDialog>([](QFileDialog *d) {
-        typeName(d, QStringLiteral("音画"));
-        pressSave(d);
-    });
-    QVERIFY(platform::SystemSaveFileDialog().open(s, nullptr));
+    bool confirmed = false;
+    const ModalRun run = runWhileModal<QFileDialog>(
+        [&] { confirmed = platform::SystemSaveFileDialog().open(s, nullptr); },
+        [](QFileDialog &d) {
+            typeName(d, QStringLiteral("音画"));
+            pressSave(d);
+        });
+    QVERIFY(run.opened);
+    QVERIFY(!run.leftOpen);
+    QVERIFY(confirmed);
     QCOMPARE(s.fileName, folder.filePath(QStringLiteral("音画.txt")));
 }
 
@@ -139,11 +129,16 @@ void TestSaveFileDialog::cancelKeepsTheFileName()
     QTemporaryDir folder;
     platform::SaveDialogSettings s = settingsIn(folder.path());
     s.fileName = folder.filePath(QStringLiteral("earlier.htm"));
-    whenModal<QFileDialog>([](QFileDialog *d) {
-        typeName(d, QStringLiteral("other"));
-        d->reject();
-    });
-    QVERIFY(!platform::SystemSaveFileDialog().open(s, nullptr));
+    bool confirmed = true;
+    const ModalRun run = runWhileModal<QFileDialog>(
+        [&] { confirmed = platform::SystemSaveFileDialog().open(s, nullptr); },
+        [](QFileDialog &d) {
+            typeName(d, QStringLiteral("other"));
+            d.reject();
+        });
+    QVERIFY(run.opened);
+    QVERIFY(!run.leftOpen);
+    QVERIFY(!confirmed);
     QCOMPARE(s.fileName, folder.filePath(QStringLiteral("earlier.htm")));
 }
 
@@ -155,17 +150,21 @@ void TestSaveFileDialog::replacingNeedsConfirmation()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     platform::SaveDialogSettings s = settingsIn(folder.path());
-    bool asked = false;
-    whenModal<QFileDialog>([&asked](QFileDialog *d) {
-        typeName(d, QStringLiteral("page.html"));
-        whenModal<QMessageBox>([&asked](QMessageBox *box) {
-            asked = true;
-            box->button(QMessageBox::Yes)->click();
+    bool confirmed = false;
+    ModalRun question;
+    const ModalRun run = runWhileModal<QFileDialog>(
+        [&] { confirmed = platform::SystemSaveFileDialog().open(s, nullptr); },
+        [&](QFileDialog &d) {
+            typeName(d, QStringLiteral("page.html"));
+            question = runWhileModal<QMessageBox>(
+                [&] { pressSave(d); },
+                [](QMessageBox &box) { box.button(QMessageBox::Yes)->click(); });
         });
-        pressSave(d);
-    });
-    QVERIFY(platform::SystemSaveFileDialog().open(s, nullptr));
-    QVERIFY(asked);
+    QVERIFY(run.opened);
+    QVERIFY(!run.leftOpen);
+    QVERIFY(question.opened);
+    QVERIFY(!question.leftOpen);
+    QVERIFY(confirmed);
     QCOMPARE(s.fileName, existing);
 }
 
@@ -174,17 +173,34 @@ void TestSaveFileDialog::folderMustExist()
     QTemporaryDir folder;
     platform::SaveDialogSettings s = settingsIn(folder.path());
     QString warning;
-    whenModal<QFileDialog>([&warning](QFileDialog *d) {
-        typeName(d, QStringLiteral("missing/page"));
-        whenModal<QMessageBox>([&warning](QMessageBox *box) {
-            warning = box->text();
-            box->accept();
-            // The dialog is still open for another try; the user gives up.
-            whenModal<QFileDialog>([](QFileDialog *again) { again->reject(); });
+    bool confirmed = true;
+    int openings = 0;
+    ModalRun run;
+    // The warning comes up between two openings of the file dialog.
+    const ModalRun told = runWhileModal<QMessageBox>(
+        [&] {
+            run = runWhileModal<QFileDialog>(
+                [&] { confirmed = platform::SystemSaveFileDialog().open(s, nullptr); },
+                [&](QFileDialog &d) {
+                    if (++openings == 1) {
+                        typeName(d, QStringLiteral("missing/page"));
+                        pressSave(d);
+                    } else {
+                        d.reject(); // back for another try; the user gives up
+                    }
+                },
+                300, 5000, 2);
+        },
+        [&](QMessageBox &box) {
+            warning = box.text();
+            box.accept();
         });
-        pressSave(d);
-    });
-    QVERIFY(!platform::SystemSaveFileDialog().open(s, nullptr));
+    QVERIFY(told.opened);
+    QVERIFY(!told.leftOpen);
+    QVERIFY(run.opened);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(openings, 2);
+    QVERIFY(!confirmed);
     QVERIFY2(warning.contains(folder.filePath(QStringLiteral("missing"))), qPrintable(warning));
     QCOMPARE(s.fileName, QString());
 }

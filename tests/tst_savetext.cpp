@@ -1,6 +1,7 @@
 #include "FakeMessageBoxes.h"
 #include "FakeSaveDialog.h"
 #include "MainWindowFixture.h"
+#include "export/Capture.h"
 #include "export/Page.h"
 #include "export/SaveFlow.h"
 #include "platform/CapturedTextBox.h"
@@ -80,6 +81,7 @@ private slots:
     void failedSaveKeepsTheOldFileAndTellsTheUser_data();
     void failedSaveKeepsTheOldFileAndTellsTheUser();
     void runningOutOfRoomKeepsTheOldFile();
+    void conversionFailureWritesNothingAndTellsTheUser();
 
 private:
     void type(const QByteArray &eightBit) { InsertAtCaret(m_window->editor(), eightBit); }
@@ -121,6 +123,7 @@ void TestSaveText::cleanup()
     m_immutable.clear();
     QDir::setCurrent(m_startDirectory);
     m_folder.reset();
+    platform::setEightBitConverterName(QByteArray());
 }
 
 void TestSaveText::savesThePage_data()
@@ -321,6 +324,31 @@ void TestSaveText::runningOutOfRoomKeepsTheOldFile()
     const QString message = m_messages.errors().first();
     QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+}
+
+void TestSaveText::conversionFailureWritesNothingAndTellsTheUser()
+{
+    const QByteArray text("<p>\xD2\xF4\xBB\xAD</p>");
+    type(text);
+    m_window->capturedTextBox().setText("earlier capture");
+    // A converter ICU does not have: the captured text cannot become GBK.
+    platform::setEightBitConverterName("no-such-converter");
+    m_dialog.answers = {m_folder->filePath(QStringLiteral("page.html"))};
+
+    clickSave();
+
+    // Told before any dialog opens; nothing is written and the directory stays.
+    QCOMPARE(m_dialog.opened.size(), 0);
+    QCOMPARE(filesIn(m_folder->path()), QStringList());
+    QCOMPARE(QDir::currentPath(), m_folder->path());
+    QCOMPARE(m_messages.shown.size(), 1);
+    QVERIFY(m_messages.shown.first().error);
+    QCOMPARE(m_messages.shown.first().caption, QStringLiteral("保存文本"));
+    QCOMPARE(m_messages.shown.first().text, captureFailedMessage());
+    // The text stays in the editor, and the last good capture in its box.
+    platform::setEightBitConverterName(QByteArray());
+    QCOMPARE(m_window->editor().text(), text);
+    QCOMPARE(m_window->capturedTextBox().text(), QByteArray("earlier capture"));
 }
 
 QTEST_MAIN(TestSaveText)
