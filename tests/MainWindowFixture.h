@@ -23,6 +23,10 @@ public:
     FakeShellOpener shellOpener;
     std::unique_ptr<MainWindow> window;
 
+private:
+    QString m_startFolder;
+
+public:
     Services services() { return Services{messageBoxes, saveDialog, shellOpener}; }
 
     // A fresh window, shown (and active, when asked: the offscreen platform activates
@@ -44,6 +48,29 @@ public:
         return true;
     }
     void close() { window.reset(); }
+
+    // Makes a fresh temporary folder the current directory, where saves and the preview's
+    // page go; the folder before is restored by leaveWorkFolder() or at the end.
+    bool enterWorkFolder()
+    {
+        if (m_startFolder.isEmpty())
+            m_startFolder = QDir::currentPath();
+        workFolder = std::make_unique<QTemporaryDir>();
+        return workFolder->isValid() && QDir::setCurrent(workFolder->path());
+    }
+    void leaveWorkFolder()
+    {
+        if (!m_startFolder.isEmpty())
+            QDir::setCurrent(m_startFolder);
+        workFolder.reset();
+    }
+    QString workPath(const QString &name = QString()) const
+    {
+        return name.isEmpty() ? workFolder->path() : QDir(workFolder->path()).filePath(name);
+    }
+    ~MainWindowFixture() { leaveWorkFolder(); }
+
+    std::unique_ptr<QTemporaryDir> workFolder;
 
     platform::ScintillaEditor &editor() const { return window->editor(); }
     QWidget *control(const char *designName) const

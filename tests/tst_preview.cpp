@@ -185,10 +185,8 @@ private:
     // Clicks 实时预览1; `inside` runs while the preview window is open. Returns whether a
     // preview window opened. The window is closed afterwards if `inside` left it open.
     bool preview(const std::function<void(PreviewWindow &)> &inside = {});
-    QString tempHtm() const { return QDir(m_dir->path()).filePath(QStringLiteral("temp.htm")); }
+    QString tempHtm() const { return m_fixture.workPath(QStringLiteral("temp.htm")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_startDir;
     MainWindowFixture m_fixture;
     std::unique_ptr<MainWindow> &m_window = m_fixture.window;
     FakeMessageBoxes &m_messages = m_fixture.messageBoxes;
@@ -197,22 +195,18 @@ private:
 void TestPreview::initTestCase()
 {
     platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
-    m_startDir = QDir::currentPath();
 }
 
 void TestPreview::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(platform::setCurrentDirectory(m_dir->path()));
+    QVERIFY(m_fixture.enterWorkFolder());
     QVERIFY(m_fixture.open(false));
 }
 
 void TestPreview::cleanup()
 {
     m_window.reset();
-    QDir::setCurrent(m_startDir);
-    m_dir.reset();
+    m_fixture.leaveWorkFolder();
     platform::setEightBitConverterName(QByteArray());
 }
 
@@ -392,7 +386,7 @@ void TestPreview::loadsRemoteAndRelativeAddresses()
     TinyHttpServer server;
     QImage local(5, 7, QImage::Format_RGB32);
     local.fill(Qt::blue);
-    QVERIFY(local.save(QDir(m_dir->path()).filePath(QStringLiteral("near.png"))));
+    QVERIFY(local.save(m_fixture.workPath(QStringLiteral("near.png"))));
 
     setCode(QStringLiteral("<img id=\"far\" src=\"%1/pic.png\"><img id=\"near\" src=\"near.png\">")
                 .arg(server.base()));
@@ -429,7 +423,7 @@ void TestPreview::musicStartsWithoutAClick()
 void TestPreview::unwritableFileIsReportedAndOpensNoWindow()
 {
     // A folder in the file's place: no one, root included, can write the file there.
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("temp.htm")));
+    QVERIFY(QDir(m_fixture.workPath()).mkdir(QStringLiteral("temp.htm")));
     setCode(QStringLiteral("abc"));
     QVERIFY(!preview());
     QCOMPARE(m_messages.errors().size(), 1);
@@ -452,7 +446,8 @@ void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
     QCOMPARE(m_messages.shown.first().caption, QStringLiteral("实时预览"));
     QCOMPARE(m_messages.shown.first().text, captureFailedMessage());
     QVERIFY(!QFileInfo::exists(tempHtm()));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_fixture.workPath())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
     // The text stays in the editor.
     QCOMPARE(m_window->editor().rawText(), QStringLiteral("<p>中文</p>").toUtf8());
@@ -462,7 +457,7 @@ void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()
 {
     // The current directory goes away between the preview's write and its close (another
     // program cleans up, a removable disk leaves).
-    const QString folder = QDir(m_dir->path()).filePath(QStringLiteral("gone"));
+    const QString folder = m_fixture.workPath(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(platform::setCurrentDirectory(folder));
     const bool rootHadTempHtm = QFileInfo::exists(QStringLiteral("/temp.htm"));
@@ -497,7 +492,7 @@ void TestPreview::missingOrBrokenModuleIsReported_data()
 void TestPreview::missingOrBrokenModuleIsReported()
 {
     QFETCH(QString, contents);
-    const QString module = QDir(m_dir->path()).filePath(QStringLiteral("libbroken.so"));
+    const QString module = m_fixture.workPath(QStringLiteral("libbroken.so"));
     if (!contents.isEmpty()) {
         QFile file(module);
         QVERIFY(file.open(QIODevice::WriteOnly));

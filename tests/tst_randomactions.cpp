@@ -117,15 +117,12 @@ private:
     MainWindowFixture m_fixture;
     FakeMessageBoxes &m_messageBoxes = m_fixture.messageBoxes;
     FakeSaveDialog &m_saveDialog = m_fixture.saveDialog;
-    QString m_startDir;
-    std::unique_ptr<QTemporaryDir> m_folder; // the current directory: saves and temp.htm
     std::unique_ptr<MainWindow> &m_window = m_fixture.window;
 };
 
 void TestRandomActions::initTestCase()
 {
     testMessageHandler = qInstallMessageHandler(dropMouseGrabWarnings);
-    m_startDir = QDir::currentPath();
     platform::setBrowserModuleFile(QStringLiteral("/nonexistent/ostrelhtml_webengine"));
 }
 
@@ -136,17 +133,14 @@ void TestRandomActions::cleanupTestCase()
 
 void TestRandomActions::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(platform::setCurrentDirectory(m_folder->path()));
+    QVERIFY(m_fixture.enterWorkFolder()); // saves and temp.htm go there
     QVERIFY(m_fixture.open(false));
 }
 
 void TestRandomActions::cleanup()
 {
     m_window.reset();
-    QDir::setCurrent(m_startDir);
-    m_folder.reset();
+    m_fixture.leaveWorkFolder();
 }
 
 QString TestRandomActions::asciiText()
@@ -552,7 +546,7 @@ std::vector<Action> TestRandomActions::actions()
                          static const QStringList names = {
                              QStringLiteral("page.htm"), QStringLiteral("音画 帖子.html"),
                              QStringLiteral("a'b\"c.txt"), QStringLiteral("no-extension")};
-                         QDir folder(m_folder->path());
+                         QDir folder(m_fixture.workPath());
                          if (below(3) == 0) {
                              folder.mkpath(QStringLiteral("子目录"));
                              folder.cd(QStringLiteral("子目录"));
@@ -561,8 +555,9 @@ std::vector<Action> TestRandomActions::actions()
                      }});
     table.push_back({"保存文本1, cancelled", 1, [this] { save(QString()); }});
     table.push_back(
-        {"保存文本1, missing folder", 1,
-         [this] { save(QDir(m_folder->path()).filePath(QStringLiteral("not-there/page.htm"))); }});
+        {"保存文本1, missing folder", 1, [this] {
+             save(QDir(m_fixture.workPath()).filePath(QStringLiteral("not-there/page.htm")));
+         }});
     table.push_back({"实时预览1 without a browser", 1, [this] { previewWithoutBrowser(); }});
     return table;
 }

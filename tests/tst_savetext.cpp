@@ -96,8 +96,6 @@ private:
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QString m_startDirectory;
-    std::unique_ptr<QTemporaryDir> m_folder;
     MainWindowFixture m_fixture;
     std::unique_ptr<MainWindow> &m_window = m_fixture.window;
     FakeSaveDialog &m_dialog = m_fixture.saveDialog;
@@ -107,10 +105,7 @@ private:
 
 void TestSaveText::init()
 {
-    m_startDirectory = QDir::currentPath();
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(QDir::setCurrent(m_folder->path()));
+    QVERIFY(m_fixture.enterWorkFolder());
     m_dialog = FakeSaveDialog();
     QVERIFY(m_fixture.open(false));
 }
@@ -121,8 +116,7 @@ void TestSaveText::cleanup()
     if (!m_immutable.isEmpty())
         setImmutable(m_immutable, false);
     m_immutable.clear();
-    QDir::setCurrent(m_startDirectory);
-    m_folder.reset();
+    m_fixture.leaveWorkFolder();
     platform::setEightBitConverterName(QByteArray());
 }
 
@@ -146,7 +140,7 @@ void TestSaveText::savesThePage()
     QFETCH(int, size);
     QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before the click"));
     type(text);
-    const QString path = m_folder->filePath(fileName);
+    const QString path = m_fixture.workPath(fileName);
     m_dialog.answers = {path};
 
     clickSave();
@@ -156,7 +150,7 @@ void TestSaveText::savesThePage()
     QCOMPARE(s.filter, QStringLiteral("文本文件|*.txt|网页文件|*.html;*.htm|所有文件|*.*"));
     QCOMPARE(s.filterIndex, 0);
     QCOMPARE(s.defaultExtension, QStringLiteral(".txt"));
-    QCOMPARE(s.initialDirectory, QDir::toNativeSeparators(m_folder->path()));
+    QCOMPARE(s.initialDirectory, QDir::toNativeSeparators(m_fixture.workPath()));
     QCOMPARE(s.fileName, QString());
     QCOMPARE(s.title, QString());
     QVERIFY(s.confirmOverwrite);
@@ -169,7 +163,7 @@ void TestSaveText::savesThePage()
     QCOMPARE(saved.size(), size);
     QCOMPARE(saved, BuildPage(text, PageVariant::Save));
     QCOMPARE(m_messages.errors(), QStringList());
-    QCOMPARE(filesIn(m_folder->path()), QStringList{fileName});
+    QCOMPARE(filesIn(m_fixture.workPath()), QStringList{fileName});
     // A new file gets the usual rights, not a temporary file's owner-only ones.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -185,8 +179,8 @@ void TestSaveText::cancelWritesNothing()
     clickSave();
 
     QCOMPARE(m_dialog.opened.size(), 1);
-    QCOMPARE(filesIn(m_folder->path()), QStringList());
-    QCOMPARE(QDir::currentPath(), m_folder->path());
+    QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
+    QCOMPARE(QDir::currentPath(), m_fixture.workPath());
     QCOMPARE(m_messages.errors(), QStringList());
     QCOMPARE(m_dialog.opened.first().fileName, QString());
     // The capture's traces stay: all selected, caret at the start, the clipboard holds it.
@@ -198,7 +192,7 @@ void TestSaveText::cancelWritesNothing()
 
 void TestSaveText::replacesALongerFileEntirely()
 {
-    const QString path = m_folder->filePath(QStringLiteral("old.html"));
+    const QString path = m_fixture.workPath(QStringLiteral("old.html"));
     QVERIFY(writeFile(path, QByteArray(10000, 'x')));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ReadGroup));
@@ -208,7 +202,7 @@ void TestSaveText::replacesALongerFileEntirely()
     clickSave();
 
     QCOMPARE(readFile(path), BuildPage("abc", PageVariant::Save));
-    QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("old.html")});
+    QCOMPARE(filesIn(m_fixture.workPath()), QStringList{QStringLiteral("old.html")});
     // The replacement keeps the rights the user gave the file.
     QCOMPARE(modeOf(path), 0640u);
     QCOMPARE(m_messages.errors(), QStringList());
@@ -230,14 +224,15 @@ void TestSaveText::secondSaveStartsAtTheFirstPath()
     clickSave();
 
     QCOMPARE(m_dialog.opened.size(), 3);
-    QCOMPARE(m_dialog.opened.at(0).initialDirectory, QDir::toNativeSeparators(m_folder->path()));
+    QCOMPARE(m_dialog.opened.at(0).initialDirectory,
+             QDir::toNativeSeparators(m_fixture.workPath()));
     for (int i : {1, 2}) {
         QCOMPARE(m_dialog.opened.at(i).fileName, first);
         QCOMPARE(m_dialog.opened.at(i).initialDirectory, QDir::toNativeSeparators(other.path()));
     }
     QCOMPARE(readFile(first), BuildPage("one", PageVariant::Save));
     QCOMPARE(readFile(second), BuildPage("twoone", PageVariant::Save));
-    QCOMPARE(filesIn(m_folder->path()), QStringList());
+    QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
 }
 
 void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser_data()
@@ -254,8 +249,8 @@ void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser()
 {
     QFETCH(QString, kind);
     const QByteArray old("old content, kept");
-    const QString folder = m_folder->path();
-    QString path = m_folder->filePath(QStringLiteral("page.html"));
+    const QString folder = m_fixture.workPath();
+    QString path = m_fixture.workPath(QStringLiteral("page.html"));
     QByteArray expected = old; // what the path holds afterwards; null: nothing there
     if (kind == QLatin1String("read-only") || kind == QLatin1String("locked folder")) {
         if (::geteuid() == 0)
@@ -271,8 +266,8 @@ void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser()
             QSKIP("this file system or user cannot set the immutable attribute");
         m_immutable = path;
     } else if (kind == QLatin1String("parent is a file")) {
-        QVERIFY(writeFile(m_folder->filePath(QStringLiteral("page.html")), old));
-        path = m_folder->filePath(QStringLiteral("page.html/inner.txt"));
+        QVERIFY(writeFile(m_fixture.workPath(QStringLiteral("page.html")), old));
+        path = m_fixture.workPath(QStringLiteral("page.html/inner.txt"));
         expected = QByteArray();
     } else {
         QVERIFY(QDir(folder).mkdir(QStringLiteral("page.html")));
@@ -301,7 +296,7 @@ void TestSaveText::failedSaveKeepsTheOldFileAndTellsTheUser()
 
 void TestSaveText::runningOutOfRoomKeepsTheOldFile()
 {
-    const QString path = m_folder->filePath(QStringLiteral("page.html"));
+    const QString path = m_fixture.workPath(QStringLiteral("page.html"));
     const QByteArray old("old content, kept");
     QVERIFY(writeFile(path, old));
     type(QByteArray("<p>\xD2\xF4\xBB\xAD</p>\r\n").repeated(10000));
@@ -319,7 +314,7 @@ void TestSaveText::runningOutOfRoomKeepsTheOldFile()
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(readFile(path), old);
-    QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("page.html")});
+    QCOMPARE(filesIn(m_fixture.workPath()), QStringList{QStringLiteral("page.html")});
     QCOMPARE(m_messages.errors().size(), 1);
     const QString message = m_messages.errors().first();
     QVERIFY2(message.contains(path), qPrintable(message));
@@ -333,14 +328,14 @@ void TestSaveText::conversionFailureWritesNothingAndTellsTheUser()
     m_window->capturedTextBox().setText("earlier capture");
     // A converter ICU does not have: the captured text cannot become GBK.
     platform::setEightBitConverterName("no-such-converter");
-    m_dialog.answers = {m_folder->filePath(QStringLiteral("page.html"))};
+    m_dialog.answers = {m_fixture.workPath(QStringLiteral("page.html"))};
 
     clickSave();
 
     // Told before any dialog opens; nothing is written and the directory stays.
     QCOMPARE(m_dialog.opened.size(), 0);
-    QCOMPARE(filesIn(m_folder->path()), QStringList());
-    QCOMPARE(QDir::currentPath(), m_folder->path());
+    QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
+    QCOMPARE(QDir::currentPath(), m_fixture.workPath());
     QCOMPARE(m_messages.shown.size(), 1);
     QVERIFY(m_messages.shown.first().error);
     QCOMPARE(m_messages.shown.first().caption, QStringLiteral("保存文本"));
