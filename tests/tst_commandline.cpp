@@ -1,6 +1,7 @@
 // The command line: what a list of arguments asks for, and what the built program does with
 // help, version and wrong arguments: answer and exit by itself, without a window and, for help
 // and version, without a display.
+#include "TemporaryHome.h"
 #include "ui/app/CommandLine.h"
 
 #include <QDir>
@@ -113,14 +114,10 @@ void TestCommandLine::program()
     QFETCH(QString, output);
     QFETCH(QString, errorOutput);
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
+    const TemporaryHome home; // the child inherits it
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
 
     QProcess program;
     program.setProcessEnvironment(environment);
