@@ -11,6 +11,8 @@ packages=(
     libicu-dev
     qt6-translations-l10n
     fonts-noto-cjk fontconfig
+    # The packaging tests: validators, the .deb's dependencies, lintian, the manual pages.
+    desktop-file-utils appstream dpkg-dev lintian man-db file
 )
 
 missing=()

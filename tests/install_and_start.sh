@@ -4,6 +4,7 @@
 set -euo pipefail
 build_dir="$1"
 icon_sizes="$2" # the sizes the build installs, separated by ";"
+version="$3"
 prefix="$(mktemp -d)"
 pid=""
 cleanup() {
@@ -18,7 +19,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$prefix/bin/ostrelhtml" ] || fail "no program in bin/"
 desktop="$prefix/share/applications/ostrelhtml.desktop"
 [ -f "$desktop" ] || fail "no .desktop entry"
-grep -qx 'Exec=ostrelhtml' "$desktop" || fail ".desktop: Exec"
+grep -qx 'Exec=ostrelhtml %f' "$desktop" || fail ".desktop: Exec"
+grep -qx 'MimeType=text/html;text/plain;' "$desktop" || fail ".desktop: MimeType"
 grep -qx 'Icon=ostrelhtml' "$desktop" || fail ".desktop: Icon"
 grep -qx 'Categories=Development;WebDevelopment;' "$desktop" || fail ".desktop: Categories"
 grep -qx 'Name=OstrelHTML简易代码编辑器' "$desktop" || fail ".desktop: Name"
@@ -29,11 +31,21 @@ for size in ${icon_sizes//;/ }; do
         fail "${size}px icon: $(file -b "$icon")"
 done
 [ -f "$prefix/share/ostrelhtml/fonts.conf" ] || fail "no fontconfig file"
+[ -f "$prefix/share/metainfo/com.example.ostrel.ostrelhtml.metainfo.xml" ] ||
+    fail "no AppStream metainfo"
+for page in man1 zh_CN/man1; do
+    [ -f "$prefix/share/man/$page/ostrelhtml.1.gz" ] || fail "no $page manual page"
+done
+[ -f "$prefix/share/doc/ostrelhtml/copyright" ] || fail "no copyright file"
+[ "$("$prefix/bin/ostrelhtml" --version)" = "ostrelhtml $version" ] ||
+    fail "--version of the installed program: $("$prefix/bin/ostrelhtml" --version)"
 
 # Started from a folder away from the build tree.
 workdir="$(mktemp -d -p "$prefix")"
 cd "$workdir"
-env -u FONTCONFIG_FILE "$prefix/bin/ostrelhtml" &
+# Drafts and settings stay in the temporary prefix.
+env -u FONTCONFIG_FILE HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" \
+    XDG_STATE_HOME="$workdir/state" "$prefix/bin/ostrelhtml" &
 pid=$!
 sleep 2
 kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the installed program did not stay up"; }

@@ -22,6 +22,11 @@ void prepareApplication()
     platform::substituteSongFaces();
     QApplication::setApplicationName(QStringLiteral("OstrelHTML"));
     QApplication::setApplicationDisplayName(QString());
+    // Settings go to ~/.config/ostrelhtml/OstrelHTML.conf, beside the drafts' folder name;
+    // without an organisation QSettings would file them under "Unknown Organization".
+    QApplication::setOrganizationName(QStringLiteral("ostrelhtml"));
+    // The desktop ties the windows to ostrelhtml.desktop (its icon and name in the dock).
+    QGuiApplication::setDesktopFileName(QStringLiteral("ostrelhtml"));
 
     // The whole interface is Chinese, whatever the desktop's language, so Qt's own dialogs
     // (save, colour, message boxes) speak Chinese too.

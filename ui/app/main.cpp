@@ -1,6 +1,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ShellOpener.h"
+#include "ui/app/CommandLine.h"
 #include "ui/app/Startup.h"
 #include "ui/windows/MainWindow.h"
 
@@ -8,8 +9,19 @@
 
 int main(int argc, char *argv[])
 {
+    // Help and version need no display, so they are answered before Qt looks for one.
+    if (const CommandLineRequest early = parseCommandLine(argumentsOf(argc, argv));
+        early.answersAtOnce())
+        return answerWithoutWindow(early);
+
     prepareProcess();
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) off the list by now; whatever is
+    // left and unknown is refused before any window opens. Parsed before the start moves the
+    // current directory, so a relative file is found where the user meant it.
+    const CommandLineRequest request = parseCommandLine(QCoreApplication::arguments());
+    if (request.action != CommandLineRequest::Action::Run)
+        return answerWithoutWindow(request);
     prepareApplication();
 
     platform::SystemMessageBoxes messageBoxes;
@@ -18,5 +30,9 @@ int main(int argc, char *argv[])
     MainWindow window(Services{messageBoxes, saveDialog, shellOpener});
     window.show();
     window.activateWindow();
+    if (!request.file.isEmpty()) {
+        // OPEN THE COMMAND LINE'S FILE HERE, once MainWindow can open a file:
+        // window.openFile(request.file);
+    }
     return app.exec();
 }
