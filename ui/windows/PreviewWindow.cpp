@@ -48,6 +48,14 @@ PreviewWindow::PreviewWindow(platform::BrowserFactory &browsers, PreviewFile &fi
     m_browser->navigateToLocalFile(m_file.path());
 }
 
+PreviewWindow::~PreviewWindow()
+{
+    // The browser goes with the window's children, after this window's own members; nothing
+    // it reports on its way out may reach them.
+    m_browser->setNewWindowHandler({});
+    m_browser->setRendererEndedHandler({});
+}
+
 void PreviewWindow::closeWithButton()
 {
     m_file.remove();
@@ -67,23 +75,19 @@ void PreviewWindow::openInUserBrowser(const QUrl &address)
 void PreviewWindow::showRendererEnded(platform::RendererEnd how)
 {
     using platform::RendererEnd;
-    const QString again = QStringLiteral("页面无法再显示。请点“关闭窗口”，然后重新预览。");
-    switch (how) {
-    case RendererEnd::Crashed:
-        showNote(QStringLiteral("预览页面的渲染进程崩溃了，") + again, true);
-        break;
-    case RendererEnd::Killed:
-        showNote(QStringLiteral("预览页面的渲染进程被结束了（可能是内存不足），") + again, true);
-        break;
-    case RendererEnd::ExitedAbnormally:
-        showNote(QStringLiteral("预览页面的渲染进程意外退出了，") + again, true);
-        break;
-    case RendererEnd::FailedToStart:
+    if (how == RendererEnd::FailedToStart) {
+        // Chromium starts its helpers once per process; only a new start brings them back.
         showNote(QStringLiteral("浏览器的辅助进程已退出，本次运行中无法再显示预览。"
                                 "请保存代码，然后重新启动本程序。"),
                  true);
-        break;
+        return;
     }
+    const QString what = how == RendererEnd::Crashed ? QStringLiteral("崩溃了")
+                         : how == RendererEnd::Killed ? QStringLiteral("被结束了（可能是内存不足）")
+                                                      : QStringLiteral("意外退出了");
+    showNote(QStringLiteral("预览页面的渲染进程%1，页面无法再显示。请点“关闭窗口”，然后重新预览。")
+                 .arg(what),
+             true);
 }
 
 void PreviewWindow::showNote(const QString &text, bool trouble)

@@ -25,6 +25,7 @@ public:
     // `opener` takes the web addresses the user opens in a new window.
     PreviewWindow(platform::BrowserFactory &browsers, PreviewFile &file,
                   platform::ShellOpener &opener, QWidget *parent = nullptr);
+    ~PreviewWindow() override;
 
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
     platform::BrowserView &browser() const { return *m_browser; }
