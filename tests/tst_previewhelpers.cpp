@@ -2,6 +2,7 @@
 // system running out of memory). Chromium starts its helpers once per process and cannot
 // start them again, so this runs in an executable of its own.
 #include "MainWindowFixture.h"
+#include "ModalRun.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
@@ -15,10 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <functional>
@@ -75,38 +73,26 @@ private slots:
 private:
     bool preview(const std::function<void(PreviewWindow &)> &inside);
 
-    QTemporaryDir m_dir;
     MainWindowFixture m_fixture;
 };
 
 void TestPreviewHelpers::initTestCase()
 {
     platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
-    QVERIFY(m_dir.isValid());
-    QVERIFY(platform::setCurrentDirectory(m_dir.path()));
+    QVERIFY(m_fixture.enterWorkFolder());
     QVERIFY(m_fixture.open(false));
 }
 
 bool TestPreviewHelpers::preview(const std::function<void(PreviewWindow &)> &inside)
 {
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        QPointer<PreviewWindow> window =
-            qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
-        if (!window || opened)
-            return;
-        opened = true;
-        poll.stop();
-        inside(*window);
-        if (window && window->isVisible())
-            window->reject();
-    });
-    poll.start();
-    QTest::mouseClick(qobject_cast<QAbstractButton *>(m_fixture.control("实时预览1")),
-                      Qt::LeftButton);
-    return opened;
+    return runWhileModal<PreviewWindow>(
+               [&] {
+                   QTest::mouseClick(
+                       qobject_cast<QAbstractButton *>(m_fixture.control("实时预览1")),
+                       Qt::LeftButton);
+               },
+               inside, 0)
+        .opened;
 }
 
 void TestPreviewHelpers::goneHelpersAreReported()
