@@ -32,3 +32,9 @@ QByteArray BuildPage(const QByteArray &text, PageVariant variant)
     page += Footer;
     return page;
 }
+
+bool IsPreviewPage(const QByteArray &bytes)
+{
+    return bytes.size() >= PreviewHeader.size() + Footer.size() &&
+           bytes.startsWith(PreviewHeader) && bytes.endsWith(Footer);
+}

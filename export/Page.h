@@ -11,3 +11,6 @@ enum class PageVariant
 // Wraps 8-bit text into a complete XHTML 1.0 Transitional page declared as gb2312:
 // header, the text unchanged, footer.
 QByteArray BuildPage(const QByteArray &text, PageVariant variant);
+
+// Whether the bytes are a whole page of the Preview variant, as a preview writes it.
+bool IsPreviewPage(const QByteArray &bytes);

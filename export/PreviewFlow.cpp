@@ -2,6 +2,7 @@
 
 #include "Capture.h"
 #include "Page.h"
+#include "PreviewFile.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 
@@ -20,7 +21,7 @@ QString PreviewFilePath()
 
 void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
                 platform::MessageBoxes &messageBoxes,
-                const std::function<void()> &showPreviewWindow)
+                const std::function<void(PreviewFile &)> &showPreviewWindow)
 {
     const QString caption = QStringLiteral("实时预览");
     const std::optional<QByteArray> text = CaptureEditorText(editor, box);
@@ -28,18 +29,13 @@ void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &bo
         messageBoxes.showError(caption, captureFailedMessage());
         return;
     }
-    const QString path = PreviewFilePath();
-    if (path.isEmpty()) {
+    PreviewFile file =
+        PreviewFile::write(platform::currentDirectory(), BuildPage(*text, PageVariant::Preview));
+    if (!file.ok()) {
         messageBoxes.showError(
-            caption, QStringLiteral("当前文件夹已不存在或无法读取，无法写入预览文件 temp.htm。"));
+            caption,
+            QStringLiteral("无法写入预览文件：\n%1\n\n%2").arg(PreviewFilePath(), file.error()));
         return;
     }
-    const platform::WriteResult written =
-        platform::writeFileAtomically(path, BuildPage(*text, PageVariant::Preview));
-    if (!written.ok) {
-        messageBoxes.showError(
-            caption, QStringLiteral("无法写入预览文件：\n%1\n\n%2").arg(path, written.error));
-        return;
-    }
-    showPreviewWindow();
+    showPreviewWindow(file);
 }

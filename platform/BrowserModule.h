@@ -11,6 +11,15 @@ class QWidget;
 
 namespace platform {
 
+// How the process that rendered a page ended.
+enum class RendererEnd
+{
+    Crashed,
+    Killed, // ended from outside: the system ran out of memory, someone killed it
+    ExitedAbnormally,
+    FailedToStart, // the browser's helper processes are gone; no page can start any more
+};
+
 // An embedded web browser made by the browser module. Nothing here is a QObject, so the
 // program and the module share no meta-object code and the interface stays a plain vtable.
 //
@@ -20,9 +29,16 @@ class BrowserView
 public:
     virtual QWidget *widget() = 0;
 
-    // Starts loading a file of the local file system; returns at once.
+    // Starts loading a file of the local file system; returns at once. The page and what it
+    // frames may load pictures, media, style sheets and fonts from the web and from that
+    // file's folder, and run scripts, but read no other local file.
     virtual void navigateToLocalFile(const QString &path) = 0;
     virtual void setLoadFinishedHandler(std::function<void(bool ok)> handler) = 0;
+    // The user asked for an address in a new window (a link with target="_blank", say); the
+    // browser itself opens no window. Requests that no user action started are dropped.
+    virtual void setNewWindowHandler(std::function<void(const QUrl &address)> handler) = 0;
+    // The page's renderer process has ended; the view shows nothing more of the page.
+    virtual void setRendererEndedHandler(std::function<void(RendererEnd how)> handler) = 0;
 
     virtual QUrl url() const = 0;
     virtual QString title() const = 0;
@@ -30,6 +46,8 @@ public:
     virtual void readPlainText(std::function<void(const QString &)> done) = 0;
     virtual void runJavaScript(const QString &script,
                                std::function<void(const QVariant &)> done) = 0;
+    // The process id of the page's renderer, 0 while it has none; for checks.
+    virtual qint64 rendererProcessId() const = 0;
 
 protected:
     ~BrowserView() = default;
@@ -58,5 +76,6 @@ void setBrowserModuleFile(const QString &file);
 
 } // namespace platform
 
-#define OstrelHtmlBrowserFactory_iid "org.ostrel.OstrelHtml.BrowserFactory/1.0"
+// The interface's version: a module built against another one is refused, not called.
+#define OstrelHtmlBrowserFactory_iid "org.ostrel.OstrelHtml.BrowserFactory/2.0"
 Q_DECLARE_INTERFACE(platform::BrowserFactory, OstrelHtmlBrowserFactory_iid)

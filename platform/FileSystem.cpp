@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "FileEntries.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,14 @@ WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
         return {false, QStringLiteral("文件名为空")};
+    // The new file would take the place of a device, a FIFO, a socket or a folder; what the
+    // name leads to is left as it is.
+    const EntryKind existing = lookAtTarget(path).kind;
+    if (existing != EntryKind::Missing && existing != EntryKind::RegularFile &&
+        existing != EntryKind::Unreadable)
+        return {
+            false,
+            QStringLiteral("这是一个%1，不是普通文件，不会被替换。").arg(entryKindName(existing))};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};

@@ -16,7 +16,8 @@ struct WriteResult
 };
 
 // Writes the whole file or nothing: the bytes go to a temporary file beside the target,
-// which replaces the target only once everything is on disk.
+// which replaces the target only once everything is on disk. A target that exists but is no
+// regular file (a device, a FIFO, a socket, a folder) is refused and left alone.
 WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 bool deleteFile(const QString &path);

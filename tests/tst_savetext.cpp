@@ -28,7 +28,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using Sci = QsciScintillaBase;
@@ -82,6 +85,8 @@ private slots:
     void failedSaveKeepsTheOldFileAndTellsTheUser();
     void runningOutOfRoomKeepsTheOldFile();
     void conversionFailureWritesNothingAndTellsTheUser();
+    void targetThatIsNoFileIsRefused_data();
+    void targetThatIsNoFileIsRefused();
 
 private:
     void type(const QByteArray &eightBit) { InsertAtCaret(m_window->editor(), eightBit); }
@@ -344,6 +349,69 @@ void TestSaveText::conversionFailureWritesNothingAndTellsTheUser()
     platform::setEightBitConverterName(QByteArray());
     QCOMPARE(m_window->editor().text(), text);
     QCOMPARE(m_window->capturedTextBox().text(), QByteArray("earlier capture"));
+}
+
+void TestSaveText::targetThatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named"); // what the message calls it
+    QTest::newRow("device") << "device"
+                            << "设备文件";
+    QTest::newRow("FIFO") << "fifo"
+                          << "命名管道";
+    QTest::newRow("socket") << "socket"
+                            << "套接字";
+    QTest::newRow("folder") << "folder"
+                            << "文件夹";
+    QTest::newRow("link to a FIFO") << "link to fifo"
+                                    << "命名管道";
+}
+
+void TestSaveText::targetThatIsNoFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    const QString path = m_fixture.workPath(QStringLiteral("page.html"));
+    const QByteArray name = QFile::encodeName(path);
+    int socketFd = -1;
+    if (kind == QLatin1String("device")) {
+        // A node of the null device: replacing it with a file would go unseen.
+        if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("this user cannot make a device node here");
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    } else if (kind == QLatin1String("socket")) {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_fixture.workPath()).mkdir(QStringLiteral("page.html")));
+    } else {
+        const QByteArray fifo = QFile::encodeName(m_fixture.workPath(QStringLiteral("fifo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+        QCOMPARE(::symlink(fifo.constData(), name.constData()), 0);
+    }
+    struct stat before = {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+    const QStringList filesBefore = filesIn(m_fixture.workPath());
+    type("new text");
+    m_dialog.answers = {path};
+
+    clickSave(); // after the dialog's own "替换" confirmation
+
+    if (socketFd >= 0)
+        ::close(socketFd);
+    struct stat after = {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(filesIn(m_fixture.workPath()), filesBefore);
+    QCOMPARE(m_messages.errors().size(), 1);
+    const QString message = m_messages.errors().first();
+    QVERIFY2(message.contains(path) && message.contains(named), qPrintable(message));
 }
 
 QTEST_MAIN(TestSaveText)

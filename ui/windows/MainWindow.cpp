@@ -112,8 +112,9 @@ void MainWindow::paintEvent(QPaintEvent *)
 
 void MainWindow::preview()
 {
-    RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes,
-               [this] { showPreviewWindow(m_services.messageBoxes, this); });
+    RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
+        showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
+    });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)

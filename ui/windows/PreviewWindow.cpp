@@ -1,18 +1,22 @@
 #include "PreviewWindow.h"
 
 #include "PreviewWindowDesign.h"
-#include "export/PreviewFlow.h"
+#include "export/PreviewFile.h"
 #include "platform/BrowserModule.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ShellOpener.h"
 #include "ui/widgets/FreeDrag.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
-PreviewWindow::PreviewWindow(platform::BrowserFactory &browsers, QWidget *parent)
+PreviewWindow::PreviewWindow(platform::BrowserFactory &browsers, PreviewFile &file,
+                             platform::ShellOpener &opener, QWidget *parent)
     // A caption bar without system menu and without close, minimise or maximise box.
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_file(file),
+      m_opener(opener)
 {
     const WindowDesign &design = previewWindowDesign();
     applyWindowDesign(this, design);
@@ -31,18 +35,71 @@ PreviewWindow::PreviewWindow(platform::BrowserFactory &browsers, QWidget *parent
     connect(&closeButton, &QAbstractButton::clicked, this, &PreviewWindow::closeWithButton);
     closeButton.setFocus();
 
+    m_controls.get<QLabel>("提示标签1").setWordWrap(true);
+    if (m_file.inPrivateFolder())
+        showNote(QStringLiteral("当前文件夹无法写入，预览页放在了临时文件夹中：页面里的相对地址"
+                                "（如旁边的图片）不会显示。"),
+                 false);
+    m_browser->setNewWindowHandler([this](const QUrl &address) { openInUserBrowser(address); });
+    m_browser->setRendererEndedHandler(
+        [this](platform::RendererEnd how) { showRendererEnded(how); });
+
     // The creation handler.
-    m_browser->navigateToLocalFile(PreviewFilePath());
+    m_browser->navigateToLocalFile(m_file.path());
+}
+
+PreviewWindow::~PreviewWindow()
+{
+    // The browser goes with the window's children, after this window's own members; nothing
+    // it reports on its way out may reach them.
+    m_browser->setNewWindowHandler({});
+    m_browser->setRendererEndedHandler({});
 }
 
 void PreviewWindow::closeWithButton()
 {
-    platform::deleteFile(PreviewFilePath());
+    m_file.remove();
     // Posted, so the window closes after this handler has returned.
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void showPreviewWindow(platform::MessageBoxes &messageBoxes, QWidget *parent)
+void PreviewWindow::openInUserBrowser(const QUrl &address)
+{
+    // Web addresses only: the desktop's "open" of a local file or of another scheme could
+    // start a program.
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        m_opener.open(address);
+}
+
+void PreviewWindow::showRendererEnded(platform::RendererEnd how)
+{
+    using platform::RendererEnd;
+    if (how == RendererEnd::FailedToStart) {
+        // Chromium starts its helpers once per process; only a new start brings them back.
+        showNote(QStringLiteral("浏览器的辅助进程已退出，本次运行中无法再显示预览。"
+                                "请保存代码，然后重新启动本程序。"),
+                 true);
+        return;
+    }
+    const QString what = how == RendererEnd::Crashed ? QStringLiteral("崩溃了")
+                         : how == RendererEnd::Killed ? QStringLiteral("被结束了（可能是内存不足）")
+                                                      : QStringLiteral("意外退出了");
+    showNote(QStringLiteral("预览页面的渲染进程%1，页面无法再显示。请点“关闭窗口”，然后重新预览。")
+                 .arg(what),
+             true);
+}
+
+void PreviewWindow::showNote(const QString &text, bool trouble)
+{
+    auto &note = m_controls.get<QLabel>("提示标签1");
+    note.setText(text);
+    note.setStyleSheet(trouble ? QStringLiteral("color: #c00000;") : QString());
+    note.setVisible(true);
+}
+
+void showPreviewWindow(PreviewFile &file, platform::MessageBoxes &messageBoxes,
+                       platform::ShellOpener &opener, QWidget *parent)
 {
     QString why;
     platform::BrowserFactory *browsers = platform::loadBrowserModule(&why);
@@ -53,6 +110,6 @@ void showPreviewWindow(platform::MessageBoxes &messageBoxes, QWidget *parent)
         return;
     }
     // Its parent keeps it above the main window and out of the taskbar.
-    PreviewWindow window(*browsers, parent);
+    PreviewWindow window(*browsers, file, opener, parent);
     window.exec();
 }

@@ -1,0 +1,324 @@
+#include "FileEntries.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QDir>
+#include <QTemporaryFile>
+#endif
+
+namespace platform {
+
+QString entryKindName(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Missing:
+        return QStringLiteral("不存在的文件");
+    case EntryKind::RegularFile:
+        return QStringLiteral("普通文件");
+    case EntryKind::SymbolicLink:
+        return QStringLiteral("符号链接");
+    case EntryKind::Folder:
+        return QStringLiteral("文件夹");
+    case EntryKind::Device:
+        return QStringLiteral("设备文件");
+    case EntryKind::Fifo:
+        return QStringLiteral("命名管道（FIFO）");
+    case EntryKind::Socket:
+        return QStringLiteral("套接字文件");
+    case EntryKind::Other:
+    case EntryKind::Unreadable:
+        break;
+    }
+    return QStringLiteral("无法识别的文件");
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+EntryInfo fromStat(const struct stat &st)
+{
+    EntryInfo info;
+    if (S_ISREG(st.st_mode))
+        info.kind = EntryKind::RegularFile;
+    else if (S_ISLNK(st.st_mode))
+        info.kind = EntryKind::SymbolicLink;
+    else if (S_ISDIR(st.st_mode))
+        info.kind = EntryKind::Folder;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        info.kind = EntryKind::Device;
+    else if (S_ISFIFO(st.st_mode))
+        info.kind = EntryKind::Fifo;
+    else if (S_ISSOCK(st.st_mode))
+        info.kind = EntryKind::Socket;
+    else
+        info.kind = EntryKind::Other;
+    info.identity = {true, quint64(st.st_dev), quint64(st.st_ino)};
+    info.ownedByUser = st.st_uid == ::geteuid();
+    return info;
+}
+
+EntryInfo look(const QString &path, bool followLinks)
+{
+    if (path.isEmpty())
+        return {};
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    const int rc = followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    if (rc != 0) {
+        EntryInfo info;
+        info.kind =
+            (errno == ENOENT || errno == ENOTDIR) ? EntryKind::Missing : EntryKind::Unreadable;
+        return info;
+    }
+    return fromStat(st);
+}
+
+bool writeAll(int fd, const QByteArray &bytes, int *error)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Writes a new file under `name`, created exclusively: O_EXCL refuses any existing entry,
+// and with it a link, which it never follows.
+WriteResult createExclusively(const QByteArray &name, const QByteArray &bytes,
+                              FileIdentity *identity, int *openError = nullptr)
+{
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (openError)
+            *openError = error;
+        return {false, systemError(error)};
+    }
+    int error = 0;
+    struct stat st = {};
+    bool ok = writeAll(fd, bytes, &error);
+    if (ok && ::fstat(fd, &st) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(name.constData());
+        return {false, systemError(error)};
+    }
+    if (identity)
+        *identity = fromStat(st).identity;
+    return {true, {}};
+}
+
+} // namespace
+
+EntryInfo lookAtEntry(const QString &path)
+{
+    return look(path, false);
+}
+
+EntryInfo lookAtTarget(const QString &path)
+{
+    return look(path, true);
+}
+
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes, FileIdentity *identity)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+    QByteArray read;
+    if (ok) {
+        read.resize(qsizetype(st.st_size));
+        qint64 done = 0;
+        while (done < read.size()) {
+            const ssize_t n = ::read(fd, read.data() + done, size_t(read.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ok = done == read.size();
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    *bytes = read;
+    if (identity)
+        *identity = fromStat(st).identity;
+    return true;
+}
+
+WriteResult createNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+{
+    if (path.isEmpty())
+        return {false, QStringLiteral("文件名为空")};
+    return createExclusively(QFile::encodeName(path), bytes, identity);
+}
+
+WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+{
+    if (path.isEmpty())
+        return {false, QStringLiteral("文件名为空")};
+    const QByteArray target = QFile::encodeName(path);
+    // A hidden name beside the target, on the same file system, so the rename is atomic.
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1);
+    const QByteArray base = target.mid(slash + 1);
+    WriteResult result{false, {}};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray beside = folder + '.' + base + '.' + QByteArray::number(::getpid()) + '-' +
+                                  QByteArray::number(attempt);
+        FileIdentity written;
+        int openError = 0;
+        result = createExclusively(beside, bytes, &written, &openError);
+        if (!result.ok) {
+            if (openError == EEXIST)
+                continue;
+            return result;
+        }
+        if (::rename(beside.constData(), target.constData()) != 0) {
+            const int error = errno;
+            ::unlink(beside.constData());
+            return {false, systemError(error)};
+        }
+        if (identity)
+            *identity = written;
+        return {true, {}};
+    }
+    return result;
+}
+
+bool deleteSameFile(const QString &path, const FileIdentity &identity)
+{
+    const EntryInfo now = lookAtEntry(path);
+    if (now.kind != EntryKind::RegularFile || now.identity != identity)
+        return false;
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+#else // not Q_OS_UNIX: what Qt can tell portably, without device and inode numbers.
+
+namespace {
+
+EntryInfo look(const QString &path, bool followLinks)
+{
+    EntryInfo info;
+    if (path.isEmpty())
+        return info;
+    const QFileInfo fi(path);
+    if (!followLinks && fi.isSymLink())
+        info.kind = EntryKind::SymbolicLink;
+    else if (!fi.exists())
+        return info;
+    else if (fi.isDir())
+        info.kind = EntryKind::Folder;
+    else if (fi.isFile())
+        info.kind = EntryKind::RegularFile;
+    else
+        info.kind = EntryKind::Other;
+    info.ownedByUser = fi.isWritable();
+    // The path's canonical form stands in for the identity here.
+    const QByteArray key = fi.canonicalFilePath().toUtf8();
+    info.identity = {!key.isEmpty(), 0, qHash(key)};
+    return info;
+}
+
+} // namespace
+
+EntryInfo lookAtEntry(const QString &path)
+{
+    return look(path, false);
+}
+
+EntryInfo lookAtTarget(const QString &path)
+{
+    return look(path, true);
+}
+
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes, FileIdentity *identity)
+{
+    const EntryInfo info = lookAtEntry(path);
+    QFile file(path);
+    if (info.kind != EntryKind::RegularFile || file.size() > limit ||
+        !file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    if (identity)
+        *identity = info.identity;
+    return true;
+}
+
+WriteResult createNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {false, path.isEmpty() ? QStringLiteral("文件名为空") : file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.remove();
+        return {false, why};
+    }
+    file.close();
+    if (identity)
+        *identity = lookAtEntry(path).identity;
+    return {true, {}};
+}
+
+WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+{
+    QTemporaryFile beside(path + QStringLiteral(".XXXXXX"));
+    if (!beside.open())
+        return {false, beside.errorString()};
+    if (beside.write(bytes) != bytes.size() || !beside.flush())
+        return {false, beside.errorString()};
+    beside.close();
+    QFile::remove(path);
+    if (!beside.rename(path))
+        return {false, beside.errorString()};
+    beside.setAutoRemove(false);
+    if (identity)
+        *identity = lookAtEntry(path).identity;
+    return {true, {}};
+}
+
+bool deleteSameFile(const QString &path, const FileIdentity &identity)
+{
+    const EntryInfo now = lookAtEntry(path);
+    return now.kind == EntryKind::RegularFile && now.identity == identity && QFile::remove(path);
+}
+
+#endif
+
+} // namespace platform

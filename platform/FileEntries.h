@@ -1,0 +1,73 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// What a name in a folder stands for.
+enum class EntryKind
+{
+    Missing,
+    RegularFile,
+    SymbolicLink,
+    Folder,
+    Device,
+    Fifo,
+    Socket,
+    Other,
+    Unreadable, // the name cannot be looked at (a folder without search rights, say)
+};
+
+// The user's word for a kind of entry, as messages name it: "设备文件", "文件夹", ...
+QString entryKindName(EntryKind kind);
+
+// Which file an entry is, whatever its name is by now. Two identities are equal only when
+// both are valid and name the same file of the same file system.
+struct FileIdentity
+{
+    bool valid = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity &o) const
+    {
+        return valid && o.valid && device == o.device && inode == o.inode;
+    }
+    bool operator!=(const FileIdentity &o) const { return !(*this == o); }
+};
+
+struct EntryInfo
+{
+    EntryKind kind = EntryKind::Missing;
+    FileIdentity identity;
+    bool ownedByUser = false; // owned by the user this program runs as
+};
+
+// The entry itself: a link is reported as a link, not followed.
+EntryInfo lookAtEntry(const QString &path);
+// What the name leads to once links are followed: the file a write would change.
+EntryInfo lookAtTarget(const QString &path);
+
+// Reads a regular file's bytes, at most `limit` of them, without following a link and without
+// waiting on a FIFO or a device. False when the entry is anything but a regular file, is
+// larger than `limit`, or cannot be read.
+bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes,
+                     FileIdentity *identity = nullptr);
+
+// Creates `path` as a new regular file holding `bytes`. Fails, touching nothing, when the name
+// is taken by anything at all, a dangling link included.
+WriteResult createNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity);
+
+// Writes `bytes` to a new file beside `path` and renames it to `path`: whatever had that name
+// is replaced as an entry, never written through (a link is replaced, not its target).
+WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes,
+                               FileIdentity *identity);
+
+// Deletes `path` only while it is still the file with `identity`: not a link put in its place,
+// not another file that has taken its name since.
+bool deleteSameFile(const QString &path, const FileIdentity &identity);
+
+} // namespace platform
