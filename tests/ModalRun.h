@@ -69,11 +69,10 @@ ModalRun runWhileModal(const std::function<void()> &open, const std::function<vo
         if (w && w == window && !watcher.hidden)
             w = nullptr; // still the opening already acted on
         if (!w) {
-            if (waited.elapsed() > limit) {
-                if (modal)
-                    modal->close(); // not what was expected: end its loop, the test then fails
-                poll.stop();
-            }
+            // Not what was expected: end its loop, the test then fails. With nothing modal
+            // the opener is still busy (a first preview starts the browser), so keep looking.
+            if (modal && waited.elapsed() > limit)
+                modal->close();
             return;
         }
         if (!w->isActiveWindow() && waited.elapsed() < limit)
