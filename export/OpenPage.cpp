@@ -68,17 +68,16 @@ bool decodeDeclared(const QByteArray &bytes, const QByteArray &label, QString *t
 
 QByteArray ownPageFragment(const QByteArray &bytes)
 {
+    // The saved variant only: the preview's header is the same with one line break more, so
+    // a saved fragment that starts with a line break would lose it if that were tried too.
+    const QByteArray header = PageHeader(PageVariant::Save);
     const QByteArray footer = PageFooter();
-    for (const PageVariant variant : {PageVariant::Save, PageVariant::Preview}) {
-        const QByteArray header = PageHeader(variant);
-        if (bytes.size() >= header.size() + footer.size() && bytes.startsWith(header) &&
-            bytes.endsWith(footer)) {
-            // Not null even when empty: the empty fragment is a fragment too.
-            return QByteArray(bytes.constData() + header.size(),
-                              bytes.size() - header.size() - footer.size());
-        }
-    }
-    return {};
+    if (bytes.size() < header.size() + footer.size() || !bytes.startsWith(header) ||
+        !bytes.endsWith(footer))
+        return {};
+    // Not null even when empty: the empty fragment is a fragment too.
+    return QByteArray(bytes.constData() + header.size(),
+                      bytes.size() - header.size() - footer.size());
 }
 
 QString decodeText(const QByteArray &bytes)

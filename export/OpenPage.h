@@ -8,9 +8,8 @@
 // Larger files are refused: no post is that long, and the editor would crawl.
 constexpr qint64 MaxOpenFileSize = 64 * 1024 * 1024;
 
-// The bytes between header and footer when `bytes` is a page this program wrote (either
-// variant of BuildPage), so that save, open, save gives the same file; a null array when it
-// is not.
+// The bytes between header and footer when `bytes` is a page this program saved, so that
+// save, open, save gives the same file; a null array when it is not.
 QByteArray ownPageFragment(const QByteArray &bytes);
 
 // Decodes a text file: a byte-order mark (UTF-8, UTF-16) decides; else the charset the text

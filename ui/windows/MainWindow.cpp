@@ -198,6 +198,12 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *e)
         e->acceptProposedAction();
 }
 
+void MainWindow::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!platform::droppedLocalFiles(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
 void MainWindow::dropEvent(QDropEvent *e)
 {
     const QStringList files = platform::droppedLocalFiles(e->mimeData());
