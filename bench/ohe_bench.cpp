@@ -697,5 +697,9 @@ int main(int argc, char **argv)
         return runStartChild(argv[2], std::atoll(argv[3]), argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0)
         return runPreviewChild(std::atoi(argv[2]), argc, argv);
+    // The window keeps drafts: the benchmark's own, in a folder its children inherit, so
+    // that no start restores the user's draft and no 5 MB draft lands among the user's.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     return runBenchmarks(argc, argv);
 }
