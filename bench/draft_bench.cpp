@@ -8,9 +8,13 @@
 
 #include "platform/DraftStore.h"
 #include "platform/EightBitText.h"
+#include "platform/MessageBoxes.h"
+#include "platform/OpenFileDialog.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/ShellOpener.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -146,7 +150,13 @@ int main(int argc, char **argv)
     std::printf("a %.1f MB document, %d keystrokes each; medians on this machine:\n",
                 double(document.size()) / 1048576, runs);
 
-    auto window = std::make_unique<MainWindow>(Services{});
+    // Nothing measured here opens a box or a dialog.
+    platform::SystemMessageBoxes messageBoxes;
+    platform::SystemSaveFileDialog saveDialog;
+    platform::DesktopShellOpener shellOpener;
+    platform::SystemOpenFileDialog openDialog;
+    const Services services{messageBoxes, saveDialog, shellOpener, openDialog};
+    auto window = std::make_unique<MainWindow>(services);
     window->show();
     waitUntilExposed(*window);
     platform::ScintillaEditor &editor = window->editor();
@@ -213,7 +223,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        MainWindow again{Services{}};
+        MainWindow again(services);
         starts.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (again.editor().send(Sci::SCI_GETLENGTH) < document.size())
             std::fprintf(stderr, "the draft was not restored\n");

@@ -1,10 +1,9 @@
 #include "EditorFixture.h"
-#include "FakeMessageBoxes.h"
-#include "TempHome.h"
+#include "MainWindowFixture.h"
 #include "platform/DraftStore.h"
 #include "platform/EightBitText.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -15,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace editortest;
 
@@ -99,14 +99,20 @@ private:
     // Starts the program itself, as a user would, on `file` in `folder`.
     std::unique_ptr<QProcess> startProgram(const QString &folder, const QString &file);
 
+    // Where this test's home keeps the drafts.
+    QString draftFolder() const { return platform::draftFolder(); }
+
     FakeMessageBoxes m_boxes;
-    std::unique_ptr<TempHome> m_home;
+    FakeSaveDialog m_saveDialog;
+    FakeShellOpener m_shellOpener;
+    FakeOpenDialog m_openDialog;
+    std::optional<TemporaryHome> m_home;
 };
 
 void TestDrafts::init()
 {
     m_boxes.shown.clear();
-    m_home = std::make_unique<TempHome>();
+    m_home.emplace();
 }
 
 void TestDrafts::cleanup()
@@ -116,9 +122,8 @@ void TestDrafts::cleanup()
 
 std::unique_ptr<MainWindow> TestDrafts::newWindow()
 {
-    Services services;
-    services.messageBoxes = &m_boxes;
-    auto window = std::make_unique<MainWindow>(services);
+    auto window =
+        std::make_unique<MainWindow>(Services{m_boxes, m_saveDialog, m_shellOpener, m_openDialog});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -162,7 +167,7 @@ void TestDrafts::draftFolderFollowsXdg()
 
 void TestDrafts::writtenAndReadBackExactly()
 {
-    const QString folder = m_home->draftFolder() + QStringLiteral("/new/folder");
+    const QString folder = draftFolder() + QStringLiteral("/new/folder");
     const platform::DraftFiles files{folder + QStringLiteral("/draft-x.txt"),
                                      folder + QStringLiteral("/draft-x.caret")};
     const QByteArray text = QStringLiteral("<p>音画😀</p>\r\n\r\nend\n\t").toUtf8();
@@ -182,7 +187,7 @@ void TestDrafts::writtenAndReadBackExactly()
 
 void TestDrafts::claimsTheNewestDraftNoCopyHolds()
 {
-    const QString folder = m_home->draftFolder();
+    const QString folder = draftFolder();
     leaveDraft(folder, QStringLiteral("draft-old"), "old", 300);
     leaveDraft(folder, QStringLiteral("draft-middle"), "middle", 200);
     leaveDraft(folder, QStringLiteral("draft-new"), "new", 100);
@@ -207,7 +212,7 @@ void TestDrafts::claimsTheNewestDraftNoCopyHolds()
 
 void TestDrafts::keepsAFewOlderDrafts()
 {
-    const QString folder = m_home->draftFolder();
+    const QString folder = draftFolder();
     const int older = platform::DraftStore::KeptOlderDrafts;
     // One draft a running copy holds, then one more than kept besides the one claimed next.
     leaveDraft(folder, QStringLiteral("draft-held"), "held", 50);
@@ -271,11 +276,9 @@ void TestDrafts::restoredAfterClosing()
         QVERIFY(!window->isVisible());
         QVERIFY(m_boxes.shown.isEmpty()); // asks nothing
     }
-    const QString draft = QDir(m_home->draftFolder())
-                              .entryInfoList({QStringLiteral("draft-*.txt")})
-                              .value(0)
-                              .filePath();
-    QCOMPARE(draftTexts(m_home->draftFolder()), QByteArrayList{text});
+    const QString draft =
+        QDir(draftFolder()).entryInfoList({QStringLiteral("draft-*.txt")}).value(0).filePath();
+    QCOMPARE(draftTexts(draftFolder()), QByteArrayList{text});
     const QDateTime written = QFileInfo(draft).lastModified();
 
     std::unique_ptr<MainWindow> window = newWindow();
@@ -301,23 +304,23 @@ void TestDrafts::writtenWhenTypingPauses()
     std::unique_ptr<MainWindow> window = newWindow();
     QTest::keyClicks(&window->editor(), "<b>");
     // Not at each keystroke, but once typing has paused.
-    QCOMPARE(draftTexts(m_home->draftFolder()), QByteArrayList());
+    QCOMPARE(draftTexts(draftFolder()), QByteArrayList());
     QTest::keyClicks(&window->editor(), "x");
-    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(m_home->draftFolder()), QByteArrayList{"<b>x"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(draftFolder()), QByteArrayList{"<b>x"}, 5000);
 }
 
 void TestDrafts::clearingEmptiesTheDraft()
 {
     std::unique_ptr<MainWindow> window = newWindow();
     InsertAtCaret(window->editor(), "keep me");
-    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(m_home->draftFolder()), QByteArrayList{"keep me"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(draftFolder()), QByteArrayList{"keep me"}, 5000);
     QTest::mouseClick(button(*window, "清空代码1"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(m_home->draftFolder()), QByteArrayList(), 5000);
-    QVERIFY(draftNames(m_home->draftFolder()).filter(QStringLiteral(".caret")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(draftFolder()), QByteArrayList(), 5000);
+    QVERIFY(draftNames(draftFolder()).filter(QStringLiteral(".caret")).isEmpty());
     // Still undoable while the program runs, and kept again.
     QTest::mouseClick(button(*window, "撤销按钮1"), Qt::LeftButton);
     QCOMPARE(window->editor().text(), QByteArray("keep me"));
-    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(m_home->draftFolder()), QByteArrayList{"keep me"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(draftFolder()), QByteArrayList{"keep me"}, 5000);
 }
 
 void TestDrafts::openingAFileKeepsTheEarlierDraft()
@@ -332,7 +335,7 @@ void TestDrafts::openingAFileKeepsTheEarlierDraft()
         QVERIFY(window->close());
     }
     // The earlier text stays on disk; the next start shows what was in the editor last.
-    QCOMPARE(draftTexts(m_home->draftFolder()), (QByteArrayList{"from the file", "typed before"}));
+    QCOMPARE(draftTexts(draftFolder()), (QByteArrayList{"from the file", "typed before"}));
     std::unique_ptr<MainWindow> window = newWindow();
     QCOMPARE(window->editor().text(), QByteArray("from the file"));
 }
@@ -392,7 +395,7 @@ void TestDrafts::restoredAfterKill9()
     writeFile(folder.filePath(QStringLiteral("post.txt")), text);
     // A name relative to the folder it is started in, as a shell passes it.
     std::unique_ptr<QProcess> program = startProgram(folder.path(), QStringLiteral("post.txt"));
-    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(m_home->draftFolder()), QByteArrayList{text}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(draftFolder()), QByteArrayList{text}, 10000);
     program->kill();
     QVERIFY(program->waitForFinished());
     QCOMPARE(program->exitStatus(), QProcess::CrashExit);
@@ -408,17 +411,17 @@ void TestDrafts::writtenOnSigterm()
     writeFile(folder.filePath(QStringLiteral("post.txt")), "until the end");
     std::unique_ptr<QProcess> program = startProgram(folder.path(), QStringLiteral("post.txt"));
     // The file is open once the program has let go of its first, empty draft for a new one.
-    QTRY_VERIFY_WITH_TIMEOUT(draftNames(m_home->draftFolder())
-                                     .filter(QRegularExpression(QStringLiteral("-2\\.lock$")))
-                                     .size() == 1,
-                             10000);
-    if (!draftTexts(m_home->draftFolder()).isEmpty())
+    QTRY_VERIFY_WITH_TIMEOUT(
+        draftNames(draftFolder()).filter(QRegularExpression(QStringLiteral("-2\\.lock$"))).size() ==
+            1,
+        10000);
+    if (!draftTexts(draftFolder()).isEmpty())
         QSKIP("the machine was too slow: the typing pause came before the signal");
     program->terminate(); // SIGTERM
     QVERIFY(program->waitForFinished());
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
-    QCOMPARE(draftTexts(m_home->draftFolder()), QByteArrayList{"until the end"});
+    QCOMPARE(draftTexts(draftFolder()), QByteArrayList{"until the end"});
 }
 
 void TestDrafts::twoCopiesKeepTheirOwnDrafts()
@@ -429,7 +432,7 @@ void TestDrafts::twoCopiesKeepTheirOwnDrafts()
     std::unique_ptr<QProcess> a = startProgram(folder.path(), QStringLiteral("a.txt"));
     std::unique_ptr<QProcess> b = startProgram(folder.path(), QStringLiteral("b.txt"));
     auto sorted = [this] {
-        QByteArrayList texts = draftTexts(m_home->draftFolder());
+        QByteArrayList texts = draftTexts(draftFolder());
         std::sort(texts.begin(), texts.end());
         return texts;
     };

@@ -1,7 +1,5 @@
 #include "EditorFixture.h"
-#include "FakeMessageBoxes.h"
-#include "FakeSaveDialog.h"
-#include "TempHome.h"
+#include "MainWindowFixture.h"
 #include "export/OpenPage.h"
 #include "export/Page.h"
 #include "export/SaveFlow.h"
@@ -9,7 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OpenFileDialog.h"
 #include "snippets/EditorOperations.h"
-#include "ui/MainWindow.h"
+#include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,20 +24,6 @@
 using namespace editortest;
 
 namespace {
-
-// Answers the open dialog as a user would: a path, or a null string for Cancel.
-class FakeOpenDialog : public platform::OpenFileDialog
-{
-public:
-    QList<QString> answers;
-    QList<platform::OpenDialogSettings> opened;
-
-    QString open(const platform::OpenDialogSettings &settings, QWidget *) override
-    {
-        opened << settings;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
 
 QByteArray gbk(const QString &text)
 {
@@ -83,34 +67,24 @@ private slots:
 private:
     QString editorText() const { return QString::fromUtf8(m_window->editor().rawText()); }
 
-    FakeMessageBoxes m_boxes;
-    FakeSaveDialog m_saveDialog;
-    FakeOpenDialog m_openDialog;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<TempHome> m_home; // before the window, which goes first
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowFixture m_fixture;
+    std::unique_ptr<QTemporaryDir> m_folder; // where the files to open are
+    FakeMessageBoxes &m_boxes = m_fixture.messageBoxes;
+    FakeSaveDialog &m_saveDialog = m_fixture.saveDialog;
+    FakeOpenDialog &m_openDialog = m_fixture.openDialog;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
 };
 
 void TestOpenFile::init()
 {
-    m_boxes.shown.clear();
     m_saveDialog = FakeSaveDialog();
-    m_openDialog = FakeOpenDialog();
     m_folder = std::make_unique<QTemporaryDir>();
-    m_home = std::make_unique<TempHome>();
-    Services services;
-    services.messageBoxes = &m_boxes;
-    services.saveDialog = &m_saveDialog;
-    services.openDialog = &m_openDialog;
-    m_window = std::make_unique<MainWindow>(services);
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_fixture.open());
 }
 
 void TestOpenFile::cleanup()
 {
-    m_window.reset();
+    m_fixture.close();
 }
 
 void TestOpenFile::decodes_data()
@@ -219,16 +193,12 @@ void TestOpenFile::saveOpenSaveGivesTheSameFile()
     const QString first = m_folder->filePath(QStringLiteral("first.txt"));
     const QString second = m_folder->filePath(QStringLiteral("second.txt"));
     m_saveDialog.answers << first << second;
-    QTest::mouseClick(
-        qobject_cast<QAbstractButton *>(m_window->control(QStringLiteral("保存文本1"))),
-        Qt::LeftButton);
+    QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
 
     editor.replaceAll(QStringLiteral("something else"));
     QDir::setCurrent(QDir::tempPath());
     QVERIFY(m_window->openFile(first));
-    QTest::mouseClick(
-        qobject_cast<QAbstractButton *>(m_window->control(QStringLiteral("保存文本1"))),
-        Qt::LeftButton);
+    QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
     QCOMPARE(readFile(second), readFile(first));
     // The save dialog started at the opened file, in its folder.
     QCOMPARE(m_saveDialog.opened.size(), 2);
