@@ -16,6 +16,7 @@
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/OpenFileDialog.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
@@ -153,12 +154,14 @@ struct ProgramStart
     platform::SystemMessageBoxes messageBoxes;
     platform::SystemSaveFileDialog saveDialog;
     platform::DesktopShellOpener shellOpener;
+    platform::SystemOpenFileDialog openDialog;
     std::unique_ptr<MainWindow> window;
 
     void create()
     {
         prepareApplication();
-        window = std::make_unique<MainWindow>(Services{messageBoxes, saveDialog, shellOpener});
+        window = std::make_unique<MainWindow>(
+            Services{messageBoxes, saveDialog, shellOpener, openDialog});
         window->show();
         window->activateWindow();
     }
@@ -669,7 +672,8 @@ int runBenchmarks(int argc, char **argv)
     platform::SystemMessageBoxes messageBoxes;
     platform::SystemSaveFileDialog saveDialog;
     platform::DesktopShellOpener shellOpener;
-    MainWindow window(Services{messageBoxes, saveDialog, shellOpener});
+    platform::SystemOpenFileDialog openDialog;
+    MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog});
     window.show();
     waitUntilExposed(window);
 
@@ -693,5 +697,9 @@ int main(int argc, char **argv)
         return runStartChild(argv[2], std::atoll(argv[3]), argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0)
         return runPreviewChild(std::atoi(argv[2]), argc, argv);
+    // The window keeps drafts: the benchmark's own, in a folder its children inherit, so
+    // that no start restores the user's draft and no 5 MB draft lands among the user's.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     return runBenchmarks(argc, argv);
 }

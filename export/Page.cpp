@@ -38,3 +38,13 @@ bool IsPreviewPage(const QByteArray &bytes)
     return bytes.size() >= PreviewHeader.size() + Footer.size() &&
            bytes.startsWith(PreviewHeader) && bytes.endsWith(Footer);
 }
+
+QByteArray PageHeader(PageVariant variant)
+{
+    return variant == PageVariant::Preview ? PreviewHeader : SaveHeader;
+}
+
+QByteArray PageFooter()
+{
+    return Footer;
+}

@@ -25,6 +25,9 @@ public:
     // A failed capture or write is reported to the user; a successful save shows nothing.
     void save();
 
+    // The path the next save dialog starts at, as after a save there.
+    void setFileName(const QString &path) { m_dialogSettings.fileName = path; }
+
 private:
     platform::ScintillaEditor &m_editor;
     platform::CapturedTextBox &m_box;

@@ -57,6 +57,53 @@ bool deleteFile(const QString &path)
     return !path.isEmpty() && QFile::remove(path);
 }
 
+ReadResult readFile(const QString &path, qint64 maxSize)
+{
+    ReadResult result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.status = ReadResult::Missing;
+        return result;
+    }
+    if (!info.isFile()) {
+        result.status = ReadResult::NotAFile;
+        return result;
+    }
+    result.size = info.size();
+    if (result.size > maxSize) {
+        result.status = ReadResult::TooLarge;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    // Read in pieces up to one byte more than allowed, which tells a file that grew since it
+    // was looked at (and a /proc file, whose size reads 0).
+    result.bytes.reserve(qsizetype(result.size));
+    while (result.bytes.size() <= maxSize) {
+        const QByteArray piece =
+            file.read(qMin<qint64>(1 << 20, maxSize + 1 - result.bytes.size()));
+        if (piece.isEmpty())
+            break;
+        result.bytes += piece;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        result.bytes.clear();
+        return result;
+    }
+    result.size = result.bytes.size();
+    if (result.size > maxSize) {
+        result.status = ReadResult::TooLarge;
+        result.bytes.clear();
+        return result;
+    }
+    result.status = ReadResult::Read;
+    return result;
+}
+
 namespace {
 bool isWritableFolder(const QString &path)
 {

@@ -23,6 +23,20 @@ QStringList nameFiltersFromList(const QString &list)
     return filters;
 }
 
+QString extensionForNameFilter(const QString &nameFilter, const QString &defaultExtension)
+{
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns =
+        open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    const QString extension = first.mid(2);
+    if (!first.startsWith(QLatin1String("*.")) || extension.isEmpty() ||
+        extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+        return defaultExtension;
+    return extension;
+}
+
 void SystemSaveFileDialog::configure(QFileDialog &dialog, const SaveDialogSettings &settings)
 {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -39,7 +53,14 @@ void SystemSaveFileDialog::configure(QFileDialog &dialog, const SaveDialogSettin
     QString suffix = settings.defaultExtension;
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
+    // The chosen type decides the extension of a name typed without one, and so also which
+    // existing file needs the confirmation to be replaced: Qt's dialog would always add the
+    // default extension.
+    dialog.setDefaultSuffix(extensionForNameFilter(dialog.selectedNameFilter(), suffix));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [dialog = &dialog, suffix](const QString &filter) {
+                         dialog->setDefaultSuffix(extensionForNameFilter(filter, suffix));
+                     });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.confirmOverwrite);
 
     if (!settings.initialDirectory.isEmpty())

@@ -28,6 +28,11 @@ struct SaveDialogSettings
 // convention (on Linux "*.*" would hide names without a dot).
 QStringList nameFiltersFromList(const QString &list);
 
+// The extension, without its dot, that a name typed without one gets under a Qt name filter:
+// that of the type's first pattern ("网页文件 (*.html *.htm)" gives "html"), or
+// `defaultExtension` for a type that stands for any file ("所有文件 (*)").
+QString extensionForNameFilter(const QString &nameFilter, const QString &defaultExtension);
+
 // The system's save-as dialog. It blocks until answered, so tests replace it.
 class SaveFileDialog
 {

@@ -4,7 +4,10 @@
 #include "EightBitText.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <cstring>
 
@@ -14,6 +17,10 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
 {
     updateModificationEvents(QAccessible::isActive());
     QAccessible::installActivationObserver(this);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
+        if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+            emit textEdited();
+    });
 }
 
 ScintillaEditor::~ScintillaEditor()
@@ -31,9 +38,11 @@ void ScintillaEditor::updateModificationEvents(bool accessibilityActive)
     // On every SCN_MODIFIED of an insertion or deletion QScintilla tells accessibility where
     // the change happened as a character offset, which it counts from the start of the
     // document (SCI_COUNTCHARACTERS): linear in the document, 20 ms per keystroke or snippet
-    // in the middle of 5 MB. Nothing else here listens to these notifications, so they are
-    // asked for only while an assistive tool is listening.
-    send(SCI_SETMODEVENTMASK, accessibilityActive ? SC_MODEVENTMASKALL : 0);
+    // in the middle of 5 MB. So they are asked for only while an assistive tool is listening.
+    // The notifications before a change carry no text and cost nothing of the kind (one
+    // signal per change); they tell the draft that the text changed.
+    send(SCI_SETMODEVENTMASK,
+         accessibilityActive ? SC_MODEVENTMASKALL : SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
 }
 
 void ScintillaEditor::applySettings(const EditorSettings &s)
@@ -79,6 +88,16 @@ QByteArray ScintillaEditor::rawText() const
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
     bytes.truncate(length);
     return bytes;
+}
+
+void ScintillaEditor::replaceAllRaw(const QByteArray &utf8)
+{
+    send(SCI_BEGINUNDOACTION);
+    send(SCI_CLEARALL);
+    if (!utf8.isEmpty())
+        SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    send(SCI_ENDUNDOACTION);
+    send(SCI_GOTOPOS, 0);
 }
 
 QByteArray ScintillaEditor::rawTextBeforeNul() const
@@ -150,6 +169,41 @@ void ScintillaEditor::contextMenuEvent(QContextMenuEvent *e)
         e->reason() == QContextMenuEvent::Keyboard ? caretGlobalPos() : e->globalPos();
     e->accept();
     emit contextMenuRequested(at);
+}
+
+QStringList droppedLocalFiles(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+void ScintillaEditor::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (droppedLocalFiles(e->mimeData()).isEmpty())
+        return QsciScintillaBase::dragEnterEvent(e);
+    e->acceptProposedAction();
+}
+
+void ScintillaEditor::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (droppedLocalFiles(e->mimeData()).isEmpty())
+        return QsciScintillaBase::dragMoveEvent(e);
+    e->acceptProposedAction();
+}
+
+void ScintillaEditor::dropEvent(QDropEvent *e)
+{
+    const QStringList files = droppedLocalFiles(e->mimeData());
+    if (files.isEmpty())
+        return QsciScintillaBase::dropEvent(e);
+    e->acceptProposedAction();
+    emit filesDropped(files);
 }
 
 } // namespace platform

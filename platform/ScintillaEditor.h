@@ -4,6 +4,9 @@
 
 #include <QAccessible>
 #include <QByteArray>
+#include <QStringList>
+
+class QMimeData;
 
 namespace platform {
 
@@ -75,8 +78,8 @@ struct EditorSettings
 // text (GBK) is converted here and nowhere else, so callers hand in and get back GBK bytes
 // while positions stay the editor's own.
 //
-// It sends no SCN_MODIFIED (and so no textChanged) unless an assistive tool is listening:
-// see updateModificationEvents().
+// It sends SCN_MODIFIED only before each change (textEdited), and the full set only while
+// an assistive tool is listening: see updateModificationEvents().
 class ScintillaEditor : public QsciScintillaBase, private QAccessible::ActivationObserver
 {
     Q_OBJECT
@@ -96,6 +99,10 @@ public:
     QByteArray text() const;
     // The whole document in the editor's own encoding (UTF-8).
     QByteArray rawText() const;
+    // Replaces the whole document with text in the editor's own encoding as one undo step;
+    // the caret goes to the start and the view to the top.
+    void replaceAllRaw(const QByteArray &utf8);
+    void replaceAll(const QString &text) { replaceAllRaw(text.toUtf8()); }
     // The document's bytes (UTF-8) before its first NUL, or a null array when it has none;
     // looked up in place, without copying the document.
     QByteArray rawTextBeforeNul() const;
@@ -122,15 +129,25 @@ signals:
     // Right click or the menu key: the owner shows its own (Chinese) menu instead of
     // Scintilla's.
     void contextMenuRequested(const QPoint &globalPos);
+    // Any change of the text (typing, an operation, undo, redo), just before it is made.
+    void textEdited();
+    // Files from the file manager dropped on the text, instead of their names as text.
+    void filesDropped(const QStringList &paths);
 
 protected:
     void accessibilityActiveChanged(bool active) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void updateModificationEvents(bool accessibilityActive);
 };
+
+// The local files among dragged data (a file manager's drag), in the order given.
+QStringList droppedLocalFiles(const QMimeData *data);
 
 } // namespace platform

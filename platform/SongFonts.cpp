@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace platform {
@@ -39,6 +40,20 @@ void substituteSongFaces()
     for (const QString &name :
          {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun")})
         QFont::insertSubstitutions(name, song);
+}
+
+void preferSimplifiedChineseFaces()
+{
+    const QString simplified = QStringLiteral("Noto Sans CJK SC");
+    QFont font = QGuiApplication::font();
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    if (families.contains(simplified))
+        return;
+    families << simplified;
+    font.setFamilies(families);
+    QGuiApplication::setFont(font);
 }
 
 } // namespace platform

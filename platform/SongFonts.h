@@ -18,4 +18,11 @@ void useProgramFontconfig(const QString &programDir = QString());
 // After the application object exists: the same aliases for Qt's own font matching.
 void substituteSongFaces();
 
+// After the application object exists: Han characters that the interface font lacks come
+// from the Simplified Chinese face first, whatever the locale. Fontconfig, asked under an
+// English or C locale, would offer a Japanese face, and with it Japanese glyph forms. (The
+// program's fontconfig file does the same for everything that reads it, the editor and the
+// preview included.)
+void preferSimplifiedChineseFaces();
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeMessageBoxes.h"
+#include "FakeOpenDialog.h"
 #include "FakeSaveDialog.h"
 #include "FakeShellOpener.h"
 #include "TemporaryHome.h"
@@ -12,28 +13,35 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 // A MainWindow on fake services in a temporary home: what most window tests start from.
 class MainWindowFixture
 {
 public:
-    TemporaryHome home;
+    // Renewed for each window that open() makes: a window would restore the draft that the
+    // one before it left.
+    std::optional<TemporaryHome> home{std::in_place};
     FakeMessageBoxes messageBoxes;
     FakeSaveDialog saveDialog;
     FakeShellOpener shellOpener;
+    FakeOpenDialog openDialog;
     std::unique_ptr<MainWindow> window;
 
 private:
     QString m_startFolder;
 
 public:
-    Services services() { return Services{messageBoxes, saveDialog, shellOpener}; }
+    Services services() { return Services{messageBoxes, saveDialog, shellOpener, openDialog}; }
 
     // A fresh window, shown (and active, when asked: the offscreen platform activates
     // windows), with an empty clipboard and no message shown yet.
     bool open(bool waitActive = true)
     {
         messageBoxes.shown.clear();
+        openDialog = FakeOpenDialog();
+        window.reset();
+        home.emplace();
         window = std::make_unique<MainWindow>(services());
         saveDialog.capturedTextBox = &window->capturedTextBox();
         window->show();

@@ -16,9 +16,11 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QWindow>
 
 namespace {
@@ -140,6 +142,7 @@ private slots:
     void programFontconfigFoundBesideOrUnderShare_data();
     void programFontconfigFoundBesideOrUnderShare();
     void mainWindowTilesBackgroundAndHasIcon();
+    void hanTakesSimplifiedChineseForms();
 
 private:
     // The stages are windows too; the main-window fixtures nest their own homes inside.
@@ -569,6 +572,23 @@ void TestControlLooks::mainWindowTilesBackgroundAndHasIcon()
     for (int size : {OHE_ICON_SIZES})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     QVERIFY(window.windowIcon().pixmap(QSize(32, 32)).hasAlphaChannel());
+}
+
+void TestControlLooks::hanTakesSimplifiedChineseForms()
+{
+    // Whatever the locale (the tests run under C.UTF-8, where fontconfig offers a Japanese
+    // face for Han characters).
+    const QFont before = QGuiApplication::font();
+    platform::preferSimplifiedChineseFaces();
+    QTextLayout layout(QStringLiteral("门户令刃遍"), QGuiApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QGuiApplication::setFont(before);
+    QVERIFY(!runs.isEmpty());
+    for (const QGlyphRun &run : runs)
+        QCOMPARE(run.rawFont().familyName(), QStringLiteral("Noto Sans CJK SC"));
 }
 
 QTEST_MAIN(TestControlLooks)

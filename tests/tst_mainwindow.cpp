@@ -296,9 +296,9 @@ void TestMainWindow::toolTipsShow_data()
     QTest::newRow("图片按钮1") << "图片按钮1"
                                << "插入图片";
     QTest::newRow("保存文本1") << "保存文本1"
-                               << "实时预览";
+                               << "保存文本";
     QTest::newRow("嵌入按钮1") << "嵌入按钮1"
-                               << "插入引号";
+                               << "嵌入网页";
 }
 
 void TestMainWindow::toolTipsShow()

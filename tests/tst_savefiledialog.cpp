@@ -3,6 +3,7 @@
 #include "platform/SaveFileDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -57,7 +58,8 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void configuresTheDialog();
-    void completesANameWithoutExtension();
+    void chosenTypeDecidesTheExtension_data();
+    void chosenTypeDecidesTheExtension();
     void cancelKeepsTheFileName();
     void replacingNeedsConfirmation();
     void folderMustExist();
@@ -107,21 +109,66 @@ void TestSaveFileDialog::configuresTheDialog()
              QStringLiteral("first.html"));
 }
 
-void TestSaveFileDialog::completesANameWithoutExtension()
+void TestSaveFileDialog::chosenTypeDecidesTheExtension_data()
 {
+    QTest::addColumn<int>("type"); // 0 文本文件, 1 网页文件, 2 所有文件
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("exists"); // then replacing it needs the confirmation
+    QTest::newRow("文本文件") << 0 << "音画"
+                              << "音画.txt" << false;
+    QTest::newRow("网页文件, Chinese name") << 1 << "第二帖"
+                                            << "第二帖.html" << false;
+    QTest::newRow("网页文件") << 1 << "third"
+                              << "third.html" << false;
+    QTest::newRow("所有文件: the default") << 2 << "x"
+                                           << "x.txt" << false;
+    QTest::newRow("a typed extension is kept") << 1 << "page.htm"
+                                               << "page.htm" << false;
+    QTest::newRow("another typed extension is kept") << 0 << "a.html"
+                                                     << "a.html" << false;
+    QTest::newRow("an existing page") << 1 << "third"
+                                      << "third.html" << true;
+}
+
+void TestSaveFileDialog::chosenTypeDecidesTheExtension()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, exists);
     QTemporaryDir folder;
+    if (exists) {
+        QFile file(folder.filePath(saved));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     platform::SaveDialogSettings s = settingsIn(folder.path());
     bool confirmed = false;
+    ModalRun question;
     const ModalRun run = runWhileModal<QFileDialog>(
         [&] { confirmed = platform::SystemSaveFileDialog().open(s, nullptr); },
-        [](QFileDialog &d) {
-            typeName(d, QStringLiteral("音画"));
-            pressSave(d);
+        [&](QFileDialog &d) {
+            // Chosen as a user does, in the type list.
+            auto *types = d.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            for (int i = 0; i < type; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            QCOMPARE(types->currentIndex(), type);
+            typeName(d, typed);
+            if (!exists) {
+                pressSave(d);
+                return;
+            }
+            question = runWhileModal<QMessageBox>(
+                [&] { pressSave(d); },
+                [](QMessageBox &box) { box.button(QMessageBox::Yes)->click(); });
         });
     QVERIFY(run.opened);
     QVERIFY(!run.leftOpen);
+    QCOMPARE(question.opened, exists);
+    QVERIFY(!question.leftOpen);
     QVERIFY(confirmed);
-    QCOMPARE(s.fileName, folder.filePath(QStringLiteral("音画.txt")));
+    QCOMPARE(s.fileName, folder.filePath(saved));
 }
 
 void TestSaveFileDialog::cancelKeepsTheFileName()

@@ -20,6 +20,7 @@ void prepareProcess(const QString &programFolder)
 void prepareApplication()
 {
     platform::substituteSongFaces();
+    platform::preferSimplifiedChineseFaces();
     QApplication::setApplicationName(QStringLiteral("OstrelHTML"));
     QApplication::setApplicationDisplayName(QString());
     // Settings go to ~/.config/ostrelhtml/OstrelHTML.conf, beside the drafts' folder name;

@@ -1,6 +1,8 @@
 #include "platform/MessageBoxes.h"
+#include "platform/OpenFileDialog.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ShellOpener.h"
+#include "platform/TerminationSignals.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/Startup.h"
 #include "ui/windows/MainWindow.h"
@@ -23,16 +25,16 @@ int main(int argc, char *argv[])
     if (request.action != CommandLineRequest::Action::Run)
         return answerWithoutWindow(request);
     prepareApplication();
+    platform::quitOnTerminationSignals();
 
     platform::SystemMessageBoxes messageBoxes;
     platform::SystemSaveFileDialog saveDialog;
     platform::DesktopShellOpener shellOpener;
-    MainWindow window(Services{messageBoxes, saveDialog, shellOpener});
+    platform::SystemOpenFileDialog openDialog;
+    MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog});
     window.show();
     window.activateWindow();
-    if (!request.file.isEmpty()) {
-        // OPEN THE COMMAND LINE'S FILE HERE, once MainWindow can open a file:
-        // window.openFile(request.file);
-    }
+    if (!request.file.isEmpty())
+        window.openFile(request.file);
     return app.exec();
 }

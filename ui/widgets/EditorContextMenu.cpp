@@ -4,7 +4,9 @@
 #include "platform/ScintillaEditor.h"
 #include "snippets/EditorOperations.h"
 
-EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor) : QMenu(&editor)
+EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
+                                     const std::function<void()> &openFile)
+    : QMenu(&editor)
 {
     using Sci = QsciScintillaBase;
     const bool hasSelection = editor.send(Sci::SCI_GETSELECTIONEMPTY) == 0;
@@ -22,10 +24,15 @@ EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor) : QMenu(
     add("删除", DeleteSelection, hasSelection);
     addSeparator();
     add("选择全部", SelectAll, true);
+    if (openFile) {
+        addSeparator();
+        addAction(QStringLiteral("打开..."), this, openFile);
+    }
 }
 
-void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos)
+void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos,
+                           const std::function<void()> &openFile)
 {
-    EditorContextMenu menu(editor);
+    EditorContextMenu menu(editor, openFile);
     menu.exec(globalPos);
 }

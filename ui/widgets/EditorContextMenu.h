@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 namespace platform {
 class ScintillaEditor;
 }
@@ -13,8 +15,11 @@ class EditorContextMenu : public QMenu
     Q_OBJECT
 
 public:
-    explicit EditorContextMenu(platform::ScintillaEditor &editor);
+    // `openFile`, when given, is the item "打开...", which the window behind the editor runs.
+    explicit EditorContextMenu(platform::ScintillaEditor &editor,
+                               const std::function<void()> &openFile = {});
 };
 
 // Shows the menu for the editor at a global position and runs the chosen item.
-void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos);
+void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos,
+                           const std::function<void()> &openFile = {});

@@ -3,9 +3,13 @@
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "PreviewWindow.h"
+#include "export/DraftKeeper.h"
+#include "export/OpenPage.h"
 #include "export/PreviewFlow.h"
 #include "platform/CapturedTextBox.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
+#include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
@@ -16,8 +20,13 @@
 #include "ui/widgets/HyperlinkLabel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QShortcut>
 
 MainWindow::MainWindow(const Services &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -46,7 +55,19 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     new FreeDrag(this);
     setFocusProxy(m_editor);
     m_editor->setFocus();
+
+    // Nothing typed is lost: the text is kept as a draft while the program runs and is back
+    // at the next start, so closing needs no question.
+    m_drafts = std::make_unique<DraftKeeper>(*m_editor, m_services.messageBoxes);
+    m_drafts->restore();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_drafts->flush(); });
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_drafts->flush(); });
+#endif
+    setAcceptDrops(true);
 }
+
+MainWindow::~MainWindow() = default;
 
 template <typename Handler> void MainWindow::onClicked(const char *designName, Handler handler)
 {
@@ -95,7 +116,14 @@ void MainWindow::wireButtons()
     onClicked("关于按钮3", [this] { showAbout(); });
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
-            [this](const QPoint &at) { showEditorContextMenu(*m_editor, at); });
+            [this](const QPoint &at) {
+                showEditorContextMenu(*m_editor, at, [this] { chooseFileToOpen(); });
+            });
+
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+            &MainWindow::chooseFileToOpen);
+    connect(m_editor, &platform::ScintillaEditor::filesDropped, this,
+            [this](const QStringList &paths) { openFile(paths.first()); });
 }
 
 void MainWindow::showAbout()
@@ -124,4 +152,63 @@ void MainWindow::keyPressEvent(QKeyEvent *e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    // Closing asks nothing: the draft keeps the text. Only a draft that cannot be written,
+    // which the user has not been told of, keeps the window open once.
+    if (!m_drafts->flushBeforeClose()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+bool MainWindow::openFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const OpenedFile opened = openTextFile(absolute);
+    if (!opened.ok()) {
+        m_services.messageBoxes.showError(QStringLiteral("打开文件"), opened.error);
+        return false;
+    }
+    m_drafts->keepAsOlderDraft();
+    m_editor->replaceAll(opened.text);
+    m_saveFlow->setFileName(QDir::toNativeSeparators(absolute));
+    // As after saving: later dialogs and previews start in the file's folder, where the
+    // page's own relative addresses lead.
+    platform::setCurrentDirectory(QFileInfo(absolute).absolutePath());
+    return true;
+}
+
+void MainWindow::chooseFileToOpen()
+{
+    platform::OpenDialogSettings settings;
+    settings.filter = SaveFlow::FileTypes;
+    settings.initialDirectory = platform::currentDirectory();
+    const QString path = m_services.openDialog.open(settings, this);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!platform::droppedLocalFiles(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!platform::droppedLocalFiles(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *e)
+{
+    const QStringList files = platform::droppedLocalFiles(e->mimeData());
+    if (files.isEmpty())
+        return;
+    e->acceptProposedAction();
+    openFile(files.first());
 }

@@ -9,8 +9,11 @@
 
 #include <memory>
 
+class DraftKeeper;
+
 namespace platform {
 class MessageBoxes;
+class OpenFileDialog;
 class SaveFileDialog;
 class ShellOpener;
 class CapturedTextBox;
@@ -24,6 +27,7 @@ struct Services
     platform::MessageBoxes &messageBoxes;
     platform::SaveFileDialog &saveDialog;
     platform::ShellOpener &shellOpener; // 超级链接框1 opens the maker's site
+    platform::OpenFileDialog &openDialog;
 };
 
 class MainWindow : public QWidget
@@ -31,7 +35,16 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
+    // Takes back the newest draft that no running copy of the program holds.
     explicit MainWindow(const Services &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Puts a file's text into the editor as one undo step (a page of this program's gives its
+    // fragment); the next save starts at that file. A file that cannot be opened is named in
+    // a message and the editor stays as it was. False then.
+    bool openFile(const QString &path);
+    // Asks for a file in the system's open dialog and opens it.
+    void chooseFileToOpen();
 
     platform::ScintillaEditor &editor() const { return *m_editor; }
     platform::CapturedTextBox &capturedTextBox() const { return *m_capturedTextBox; }
@@ -40,6 +53,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void wireButtons();
@@ -52,5 +69,7 @@ private:
     platform::ScintillaEditor *m_editor = nullptr;
     platform::CapturedTextBox *m_capturedTextBox = nullptr; // 编辑框1
     std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1
+    // Not a child: it reads the editor once more when it goes, before the editor goes.
+    std::unique_ptr<DraftKeeper> m_drafts;
     QPixmap m_background;
 };

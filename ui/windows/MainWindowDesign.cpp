@@ -21,7 +21,7 @@ const WindowDesign &mainWindowDesign()
         {
             {"保存通用对话框1", ControlKind::SaveDialog, 416, 432, 26, 26, false, 0, nullptr,
              nullptr},
-            {"保存文本1", Captioned, 640, 203, 75, 28, true, 19, "保存文本", "实时预览"},
+            {"保存文本1", Captioned, 640, 203, 75, 28, true, 19, "保存文本", "保存文本"},
             {"实时预览1", Captioned, 638, 153, 75, 28, true, 18, "实时预览", "实时预览"},
             {"编辑框1", ControlKind::HiddenEditBox, 360, 429, 48, 24, false, 0, nullptr, nullptr},
             {"编辑框换行", Captioned, 640, 91, 75, 28, true, 17, "编辑框换行", "编辑框换行"},
@@ -30,7 +30,7 @@ const WindowDesign &mainWindowDesign()
             {"空格按钮1", Captioned, 376, 91, 75, 28, true, 14, "空 格", "插入空格"},
             {"斜体按钮1", Captioned, 202, 91, 75, 28, true, 13, "斜 体", "插入斜体"},
             {"粗体按钮1", Captioned, 115, 91, 75, 28, true, 12, "粗 体", "插入粗体"},
-            {"嵌入按钮1", Captioned, 28, 91, 75, 28, true, 11, "嵌入网页", "插入引号"},
+            {"嵌入按钮1", Captioned, 28, 91, 75, 28, true, 11, "嵌入网页", "嵌入网页"},
             {"换行符按钮1", Captioned, 289, 91, 75, 28, true, 10, "换行符", "插入换行"},
             {"透明标签1", ControlKind::TransparentLabel, 417, 368, 128, 72, true, 0,
              "程序制作：Ostrel\r\n\r\n界面设计：晓风\r\n\r\n2011年8月14日", nullptr,

@@ -1,0 +1,233 @@
+// What keeping drafts costs typing, on a 5 MB document: a keystroke with and without the
+// change notice the draft listens to, a keystroke while 5 MB drafts are being written on
+// another thread, the copy of the text taken on the UI thread at a pause, the write itself,
+// and a start that restores a 5 MB draft. Keystrokes are timed in UI-thread CPU time, the
+// key's handling apart from the frame that shows it (the frame costs the same either way),
+// with wall time for reference. Prints medians and 99th percentiles.
+// Run on demand: `xvfb-run -a build/bench/ohe_draft_bench [--runs N]`.
+
+#include "platform/DraftStore.h"
+#include "platform/EightBitText.h"
+#include "platform/MessageBoxes.h"
+#include "platform/OpenFileDialog.h"
+#include "platform/SaveFileDialog.h"
+#include "platform/ScintillaEditor.h"
+#include "platform/ShellOpener.h"
+#include "snippets/EditorOperations.h"
+#include "ui/windows/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// CPU time of the calling thread: on a busy shared machine far steadier than wall time,
+// and what the UI thread itself spends.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Times
+{
+    std::vector<double> key;   // the key's handling, UI-thread CPU
+    std::vector<double> frame; // the frame that shows it, UI-thread CPU
+    std::vector<double> wall;  // both, wall time
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+double median(const std::vector<double> &v)
+{
+    return percentile(v, 0.5);
+}
+
+// About 5 MB of text: HTML lines mixing Chinese and ASCII, CR LF line ends.
+QByteArray fiveMegabyteDocument()
+{
+    const QByteArray line =
+        platform::toEightBit(QStringLiteral("<P>音画论坛 Harrowby 第%1行：<IMG src=\"图片地址\" "
+                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"));
+    QByteArray text;
+    for (int i = 0; text.size() < 5 * 1024 * 1024; ++i)
+        text += QByteArray(line).replace("%1", QByteArray::number(i));
+    return text;
+}
+
+void waitUntilExposed(QWidget &window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Typing as a user does: a run of characters at one place, far into the document, each key
+// timed from its arrival to the frame that shows it.
+Times typeKeys(platform::ScintillaEditor &editor, int keys)
+{
+    const long lines = editor.send(Sci::SCI_GETLINECOUNT);
+    std::mt19937 random(7);
+    Times times;
+    for (int i = 0; i < keys; ++i) {
+        if (i % 20 == 0) {
+            // A new place now and then, scrolled to and painted before timing starts.
+            const long line = long(random() % unsigned(lines));
+            editor.send(Sci::SCI_GOTOPOS, editor.send(Sci::SCI_POSITIONFROMLINE, line));
+            editor.viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpuMs();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&editor, &release);
+        const double handled = threadCpuMs();
+        editor.viewport()->repaint();
+        times.key.push_back(handled - cpu);
+        times.frame.push_back(threadCpuMs() - handled);
+        times.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    return times;
+}
+
+void row(const char *what, const char *format, double a, double b = -1)
+{
+    char figure[64];
+    std::snprintf(figure, sizeof figure, format, a, b);
+    std::printf("%-54s %s\n", what, figure);
+}
+
+void keyRows(const char *what, const Times &t)
+{
+    std::printf("%-54s key %.3f ms (p99 %.3f), frame %.1f ms; wall %.1f ms (p99 %.1f)\n", what,
+                median(t.key), percentile(t.key, 0.99), median(t.frame), median(t.wall),
+                percentile(t.wall, 0.99));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = 201;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(11, std::atoi(argv[i + 1]));
+
+    // Drafts of the benchmark's own, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+
+    QApplication app(argc, argv);
+    const QByteArray document = fiveMegabyteDocument();
+    std::printf("a %.1f MB document, %d keystrokes each; medians on this machine:\n",
+                double(document.size()) / 1048576, runs);
+
+    // Nothing measured here opens a box or a dialog.
+    platform::SystemMessageBoxes messageBoxes;
+    platform::SystemSaveFileDialog saveDialog;
+    platform::DesktopShellOpener shellOpener;
+    platform::SystemOpenFileDialog openDialog;
+    const Services services{messageBoxes, saveDialog, shellOpener, openDialog};
+    auto window = std::make_unique<MainWindow>(services);
+    window->show();
+    waitUntilExposed(*window);
+    platform::ScintillaEditor &editor = window->editor();
+    InsertAtCaret(editor, document);
+    QCoreApplication::processEvents();
+
+    // Before the drafts: no modification notices at all.
+    editor.send(Sci::SCI_SETMODEVENTMASK, 0);
+    const Times bare = typeKeys(editor, runs);
+    editor.send(Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    const Times noticed = typeKeys(editor, runs);
+    keyRows("keystroke, no change notices (before drafts)", bare);
+    keyRows("keystroke, with the draft's change notice", noticed);
+
+    // What the draft does at a pause on the UI thread: copy the text.
+    std::vector<double> copies, copiesCpu;
+    QByteArray text;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpuMs();
+        text = editor.rawText();
+        copiesCpu.push_back(threadCpuMs() - cpu);
+        copies.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    row("draft at a pause, UI thread: copy of the text", "CPU %.2f ms, wall %.2f ms",
+        median(copiesCpu), median(copies));
+
+    // And on the writer thread: the atomic write with its sync to disk.
+    const QString folder = home.path() + QStringLiteral("/bench");
+    const platform::DraftFiles files{folder + QStringLiteral("/draft-bench.txt"),
+                                     folder + QStringLiteral("/draft-bench.caret")};
+    std::vector<double> writes, writesCpu;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpuMs();
+        if (!platform::writeDraft(files, {text, {}}).ok)
+            std::fprintf(stderr, "a draft write failed\n");
+        writesCpu.push_back(threadCpuMs() - cpu);
+        writes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    row("draft write, writer thread (atomic, synced to disk)", "CPU %.1f ms, wall %.1f ms",
+        median(writesCpu), median(writes));
+
+    // Typing on while drafts are written on another thread, back to back.
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        while (!stop) {
+            platform::writeDraft(files, {text, {}});
+            ++written;
+        }
+    });
+    const Times during = typeKeys(editor, runs);
+    stop = true;
+    writer.join();
+    keyRows("keystroke, 5 MB drafts written meanwhile", during);
+    std::printf("  (%d drafts written meanwhile)\n", written.load());
+
+    // A start that restores the draft: the window with its editor, the text put back.
+    window.reset(); // leaves its 5 MB draft behind
+    std::vector<double> starts;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        MainWindow again(services);
+        starts.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (again.editor().send(Sci::SCI_GETLENGTH) < document.size())
+            std::fprintf(stderr, "the draft was not restored\n");
+    }
+    row("MainWindow made, restoring the 5 MB draft", "%.0f ms", median(starts));
+    return 0;
+}

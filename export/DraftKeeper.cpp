@@ -1,0 +1,195 @@
+#include "DraftKeeper.h"
+
+#include "platform/MessageBoxes.h"
+#include "platform/ScintillaEditor.h"
+
+#include <QDir>
+
+using Sci = QsciScintillaBase;
+
+DraftKeeper::DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
+                         const QString &folder, QObject *parent)
+    : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes), m_store(folder)
+{
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(PauseMs);
+    connect(&m_pause, &QTimer::timeout, this, &DraftKeeper::startWrite);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(RetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &DraftKeeper::startWrite);
+    // One writer, so that two writes of the draft never overtake each other.
+    m_writer.setMaxThreadCount(1);
+    connect(&editor, &platform::ScintillaEditor::textEdited, this, &DraftKeeper::onEdited);
+}
+
+DraftKeeper::~DraftKeeper()
+{
+    flush();
+}
+
+platform::DraftPlace DraftKeeper::place() const
+{
+    platform::DraftPlace p;
+    p.caret = m_editor.send(Sci::SCI_GETCURRENTPOS);
+    p.anchor = m_editor.send(Sci::SCI_GETANCHOR);
+    p.firstLine =
+        m_editor.send(Sci::SCI_DOCLINEFROMVISIBLE,
+                      static_cast<unsigned long>(m_editor.send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    return p;
+}
+
+platform::Draft DraftKeeper::snapshot() const
+{
+    return {m_editor.rawText(), place()};
+}
+
+platform::DraftFiles DraftKeeper::files()
+{
+    if (!m_store.hasDraft())
+        m_store.startNew();
+    return m_store.files();
+}
+
+bool DraftKeeper::restore()
+{
+    const std::optional<platform::Draft> draft = m_store.claimNewest();
+    if (!draft || draft->text.isEmpty())
+        return false;
+    m_editor.replaceAllRaw(draft->text);
+    m_editor.send(Sci::SCI_EMPTYUNDOBUFFER);
+    const long length = m_editor.send(Sci::SCI_GETLENGTH);
+    platform::DraftPlace p = draft->place;
+    p.caret = qBound(0L, p.caret, length);
+    p.anchor = qBound(0L, p.anchor, length);
+    p.firstLine = qMax(0L, p.firstLine);
+    m_editor.send(Sci::SCI_SETSEL, static_cast<unsigned long>(p.anchor), p.caret);
+    showPlace(p);
+    // Lines wrap to the editor's width only once it is laid out on screen, which moves the
+    // view; so once more when the window is up.
+    QTimer::singleShot(0, this, [this, p] { showPlace(p); });
+    // Putting the draft back is no edit of the user's.
+    m_written = m_generation;
+    m_writtenPlace = place();
+    return true;
+}
+
+void DraftKeeper::showPlace(const platform::DraftPlace &p)
+{
+    m_editor.send(Sci::SCI_SETFIRSTVISIBLELINE,
+                  static_cast<unsigned long>(m_editor.send(
+                      Sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(p.firstLine))));
+    m_editor.send(Sci::SCI_SCROLLCARET);
+}
+
+void DraftKeeper::onEdited()
+{
+    ++m_generation;
+    m_pause.start();
+}
+
+void DraftKeeper::startWrite()
+{
+    // A write in flight starts the next one when it is done.
+    if (!dirty() || m_writing)
+        return;
+    m_writing = true;
+    const quint64 generation = m_generation;
+    const platform::Draft draft = snapshot();
+    const platform::DraftFiles draftFiles = files();
+    m_writer.start([this, generation, draft, draftFiles] {
+        const platform::WriteResult result = platform::writeDraft(draftFiles, draft);
+        {
+            QMutexLocker lock(&m_finishedLock);
+            m_finished = Finished{generation, draft.place, result};
+        }
+        QMetaObject::invokeMethod(this, &DraftKeeper::collectWrite, Qt::QueuedConnection);
+    });
+}
+
+bool DraftKeeper::takeFinished()
+{
+    std::optional<Finished> finished;
+    {
+        QMutexLocker lock(&m_finishedLock);
+        finished.swap(m_finished);
+    }
+    if (!finished)
+        return false;
+    m_writing = false;
+    settle(*finished);
+    return true;
+}
+
+void DraftKeeper::collectWrite()
+{
+    if (!takeFinished())
+        return;
+    if (m_failing) {
+        m_retry.start();
+        if (!m_told) {
+            m_told = true;
+            tellUser(QStringLiteral("您可以照常编辑，程序稍后会再试。"));
+        }
+        return;
+    }
+    // Typed on while the draft was being written, and paused already.
+    if (dirty() && !m_pause.isActive())
+        startWrite();
+}
+
+void DraftKeeper::settle(const Finished &finished)
+{
+    if (finished.result.ok) {
+        m_written = finished.generation;
+        m_writtenPlace = finished.place;
+        m_failing = false;
+        m_told = false;
+        m_retry.stop();
+    } else {
+        m_failing = true;
+        m_lastError = finished.result.error;
+    }
+}
+
+bool DraftKeeper::flush()
+{
+    m_pause.stop();
+    m_writer.waitForDone();
+    takeFinished();
+    const platform::Draft draft = snapshot();
+    if (!dirty() && draft.place == m_writtenPlace)
+        return true;
+    const platform::WriteResult result =
+        dirty() ? platform::writeDraft(files(), draft)
+        // Only the caret or the view moved. An empty editor keeps no draft and so no place.
+        : draft.text.isEmpty() ? platform::WriteResult{true, {}}
+                               : platform::writeDraftPlace(files(), draft.place);
+    settle({m_generation, draft.place, result});
+    return result.ok;
+}
+
+bool DraftKeeper::flushBeforeClose()
+{
+    if (flush() || m_told)
+        return true;
+    m_told = true;
+    m_retry.start();
+    tellUser(QStringLiteral("关闭程序会丢失编辑框中的代码：请先用“保存文本”把它保存下来。"
+                            "再次关闭则直接退出，不再保留代码。"));
+    return false;
+}
+
+void DraftKeeper::keepAsOlderDraft()
+{
+    flush();
+    m_store.startNew();
+    m_writtenPlace = {};
+}
+
+void DraftKeeper::tellUser(const QString &advice)
+{
+    m_messageBoxes.showError(
+        QStringLiteral("草稿"),
+        QStringLiteral("无法保存草稿：\n%1\n\n%2\n\n%3")
+            .arg(QDir::toNativeSeparators(m_store.files().text), m_lastError, advice));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/DraftStore.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <optional>
+
+namespace platform {
+class MessageBoxes;
+class ScintillaEditor;
+} // namespace platform
+
+// Keeps the editor's text in a draft, so that nothing typed is lost when the window closes,
+// the session ends or the program dies: written shortly after typing pauses and when the
+// program ends, and restored at the next start.
+//
+// Only the copy of the text is taken on the UI thread; the writing runs on a thread of its
+// own, so a large text never makes typing wait for the disk.
+class DraftKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PauseMs = 1000;  // typing has paused
+    static constexpr int RetryMs = 10000; // after a failed write
+
+    DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
+                const QString &folder = platform::draftFolder(), QObject *parent = nullptr);
+    ~DraftKeeper() override;
+
+    // Takes the newest draft no running copy holds into the editor: the caret where it was
+    // and in view, the undo history empty. False when there was none.
+    bool restore();
+
+    // Writes the draft now unless it already holds the text. True when it holds it.
+    bool flush();
+
+    // flush() on the way out of the window. When the draft cannot be written and the user has
+    // not heard of it yet, tells them and returns false: the text would be lost by closing.
+    bool flushBeforeClose();
+
+    // Before the editor's text is replaced by a file: the draft so far stays on disk as an
+    // older draft, and the new text gets a draft of its own.
+    void keepAsOlderDraft();
+
+    const platform::DraftStore &store() const { return m_store; }
+
+private:
+    struct Finished
+    {
+        quint64 generation;
+        platform::DraftPlace place;
+        platform::WriteResult result;
+    };
+
+    bool dirty() const { return m_generation != m_written; }
+    platform::Draft snapshot() const;
+    platform::DraftPlace place() const;
+    platform::DraftFiles files();
+    void onEdited();
+    void startWrite();
+    void collectWrite();
+    bool takeFinished();
+    void settle(const Finished &finished);
+    void tellUser(const QString &advice);
+    void showPlace(const platform::DraftPlace &place);
+
+    platform::ScintillaEditor &m_editor;
+    platform::MessageBoxes &m_messageBoxes;
+    platform::DraftStore m_store;
+    QTimer m_pause;
+    QTimer m_retry;
+    QThreadPool m_writer;
+    QMutex m_finishedLock;
+    std::optional<Finished> m_finished; // handed from the writer thread, under the lock
+    quint64 m_generation = 0;           // counts the edits
+    quint64 m_written = 0;              // the edit count the draft on disk holds
+    platform::DraftPlace m_writtenPlace;
+    bool m_writing = false;
+    bool m_failing = false;
+    bool m_told = false; // the user knows the draft cannot be written
+    QString m_lastError;
+};

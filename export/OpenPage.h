@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Opening a file in the editor: which of its bytes the editor shows, and as which characters.
+
+// Larger files are refused: no post is that long, and the editor would crawl.
+constexpr qint64 MaxOpenFileSize = 64 * 1024 * 1024;
+
+// The bytes between header and footer when `bytes` is a page this program saved, so that
+// save, open, save gives the same file; a null array when it is not.
+QByteArray ownPageFragment(const QByteArray &bytes);
+
+// Decodes a text file: a byte-order mark (UTF-8, UTF-16) decides; else the charset the text
+// declares near its start (gb2312 and gbk as GBK, gb18030, utf-8, or another that Qt knows);
+// else UTF-8 when the bytes are valid UTF-8; else GBK.
+QString decodeText(const QByteArray &bytes);
+
+// The editor's text for a file's bytes: the fragment of a page of this program's (in GBK, as
+// the page declares), or else the whole file decoded.
+QString openedText(const QByteArray &bytes);
+
+struct OpenedFile
+{
+    QString text;
+    QString error; // a Chinese message naming the file; null when it opened
+    bool ok() const { return error.isNull(); }
+};
+
+// Reads a file for the editor. A file that is missing, is no regular file, cannot be read,
+// is larger than MaxOpenFileSize or is not text (holds a NUL) gives a message instead.
+OpenedFile openTextFile(const QString &path);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace platform {
+
+// Where drafts live: $XDG_STATE_HOME/ostrelhtml, or ~/.local/state/ostrelhtml when the
+// variable is unset, empty or not an absolute path (as the XDG base directory rules say).
+QString draftFolder();
+
+// Where the caret and the view were.
+struct DraftPlace
+{
+    long caret = 0;
+    long anchor = 0;
+    long firstLine = 0; // the first document line in view
+    bool operator==(const DraftPlace &o) const
+    {
+        return caret == o.caret && anchor == o.anchor && firstLine == o.firstLine;
+    }
+    bool operator!=(const DraftPlace &o) const { return !(*this == o); }
+};
+
+// The editor's text in the editor's own encoding (UTF-8), and its place.
+struct Draft
+{
+    QByteArray text;
+    DraftPlace place;
+};
+
+// The two files of one draft: the text alone, so that an older draft opens like any text
+// file, and a small file with the caret, the anchor and the first line in view.
+struct DraftFiles
+{
+    QString text;
+    QString place;
+};
+
+// Writes a draft atomically: the text file, then its place file. An empty text removes both
+// instead, since an empty editor has nothing to keep. Touches nothing but the two files, so
+// it may run on any thread.
+WriteResult writeDraft(const DraftFiles &files, const Draft &draft);
+
+// Writes the place alone, for a caret that moved while the text stayed.
+WriteResult writeDraftPlace(const DraftFiles &files, const DraftPlace &place);
+
+// Reads a draft; a missing or unreadable place file leaves caret and view at the start.
+std::optional<Draft> readDraft(const DraftFiles &files);
+
+// The drafts of every copy of the program in one folder. A running copy holds its draft with
+// a lock file, so two copies never write the same draft and a starting copy never takes one
+// that is in use; the lock of a copy that died (a crash, kill -9) is stale and taken over.
+class DraftStore
+{
+public:
+    // Drafts no running copy holds beyond this many, the newest first, are removed.
+    static constexpr int KeptOlderDrafts = 5;
+
+    explicit DraftStore(const QString &folder = draftFolder());
+    ~DraftStore();
+    DraftStore(const DraftStore &) = delete;
+    DraftStore &operator=(const DraftStore &) = delete;
+
+    // Claims the newest draft that no running copy holds and returns it; when there is none,
+    // starts a new draft and returns nothing. Then removes the older drafts beyond the kept
+    // ones.
+    std::optional<Draft> claimNewest();
+
+    // Lets go of the current draft, which stays on disk as an older draft, and starts a new
+    // one.
+    void startNew();
+
+    // The files this copy writes its draft to; empty before a draft was claimed or started.
+    DraftFiles files() const;
+    bool hasDraft() const { return !m_id.isEmpty(); }
+    QString folder() const { return m_folder; }
+
+private:
+    DraftFiles filesOf(const QString &id) const;
+    QString lockPathOf(const QString &id) const;
+    bool ensureFolder() const;
+    void release();
+    void pruneOlderDrafts();
+
+    QString m_folder;
+    QString m_id;
+    std::unique_ptr<QLockFile> m_lock;
+    int m_started = 0;
+};
+
+} // namespace platform

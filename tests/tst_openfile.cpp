@@ -1,0 +1,306 @@
+#include "EditorFixture.h"
+#include "MainWindowFixture.h"
+#include "export/OpenPage.h"
+#include "export/Page.h"
+#include "export/SaveFlow.h"
+#include "platform/EightBitText.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenFileDialog.h"
+#include "snippets/EditorOperations.h"
+#include "ui/windows/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMimeData>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+using namespace editortest;
+
+namespace {
+
+QByteArray gbk(const QString &text)
+{
+    return platform::toEightBit(text);
+}
+
+QByteArray encoded(const char *codec, const QString &text)
+{
+    QStringEncoder encoder(codec);
+    return encoder.encode(text);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestOpenFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void decodes_data();
+    void decodes();
+    void opens_data();
+    void opens();
+    void saveOpenSaveGivesTheSameFile();
+    void openingIsOneUndoStep();
+    void ctrlOAsksForAFile();
+    void menuItemAsksForAFile();
+    void droppedFileOpens_data();
+    void droppedFileOpens();
+
+private:
+    QString editorText() const { return QString::fromUtf8(m_window->editor().rawText()); }
+
+    MainWindowFixture m_fixture;
+    std::unique_ptr<QTemporaryDir> m_folder; // where the files to open are
+    FakeMessageBoxes &m_boxes = m_fixture.messageBoxes;
+    FakeSaveDialog &m_saveDialog = m_fixture.saveDialog;
+    FakeOpenDialog &m_openDialog = m_fixture.openDialog;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
+};
+
+void TestOpenFile::init()
+{
+    m_saveDialog = FakeSaveDialog();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_fixture.open());
+}
+
+void TestOpenFile::cleanup()
+{
+    m_fixture.close();
+}
+
+void TestOpenFile::decodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString post = QStringLiteral("<p>音画论坛 €</p>\r\n第二行");
+    const QString emoji = QStringLiteral("<p>音画😀</p>");
+
+    QTest::newRow("own page: the fragment") << BuildPage(gbk(post), PageVariant::Save) << post;
+    QTest::newRow("own page whose fragment starts with a line break")
+        << BuildPage("\r\n" + gbk(post), PageVariant::Save) << "\r\n" + post;
+    QTest::newRow("own page, empty") << BuildPage({}, PageVariant::Save) << QString();
+    QTest::newRow("own header without the footer: the whole file, in the declared GBK")
+        << PageHeader(PageVariant::Save) + gbk(post)
+        << QString::fromLatin1(PageHeader(PageVariant::Save)) + post;
+    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + emoji.toUtf8() << emoji;
+    QTest::newRow("UTF-8 without BOM") << emoji.toUtf8() << emoji;
+    QTest::newRow("GBK without declaration") << gbk(post) << post;
+    QTest::newRow("UTF-16 LE with BOM") << "\xFF\xFE" + encoded("UTF-16LE", emoji) << emoji;
+    QTest::newRow("UTF-16 BE with BOM") << "\xFE\xFF" + encoded("UTF-16BE", emoji) << emoji;
+    const QString gbPage = QStringLiteral("<meta charset=\"GB2312\"><p>音画</p>");
+    QTest::newRow("declared gb2312") << gbk(gbPage) << gbPage;
+    // Bytes that are valid UTF-8 as well as GBK: the declaration decides.
+    const QByteArray gbkLooksUtf8 =
+        "<meta content=\"text/html; charset=gbk\">" + QStringLiteral("中文").toUtf8();
+    QTest::newRow("declared gbk, bytes valid UTF-8 too")
+        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8);
+    const QString utf8Page = QStringLiteral("<meta charset='utf-8'><p>音画😀</p>");
+    QTest::newRow("declared utf-8") << utf8Page.toUtf8() << utf8Page;
+    const QString gb18030Page = QStringLiteral("<meta charset=gb18030>😀音");
+    QTest::newRow("declared gb18030 keeps four-byte characters")
+        << encoded("GB18030", gb18030Page) << gb18030Page;
+}
+
+void TestOpenFile::decodes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(openedText(bytes), text);
+}
+
+void TestOpenFile::opens_data()
+{
+    QTest::addColumn<QString>("kind"); // "file" with bytes, "missing", "folder", "too large"
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");    // what the editor then holds
+    QTest::addColumn<QString>("message"); // a part of the refusal, empty when it opens
+    const QString post = QStringLiteral("<p>音画论坛</p>\r\n第二行");
+    QTest::newRow("own page") << "file" << BuildPage(gbk(post), PageVariant::Save) << post
+                              << QString();
+    QTest::newRow("UTF-8 with BOM") << "file"
+                                    << "\xEF\xBB\xBF" + post.toUtf8() << post << QString();
+    QTest::newRow("UTF-8") << "file" << post.toUtf8() << post << QString();
+    QTest::newRow("GBK") << "file" << gbk(post) << post << QString();
+    QTest::newRow("empty") << "file" << QByteArray("") << QString() << QString();
+    QTest::newRow("binary") << "file" << QByteArray("GIF89a\x01\x00\x00\x00", 10)
+                            << QStringLiteral("before") << QStringLiteral("空字节");
+    QTest::newRow("too large") << "too large" << QByteArray() << QStringLiteral("before")
+                               << QStringLiteral("64 MB");
+    QTest::newRow("missing") << "missing" << QByteArray() << QStringLiteral("before")
+                             << QStringLiteral("找不到");
+    QTest::newRow("folder") << "folder" << QByteArray() << QStringLiteral("before")
+                            << QStringLiteral("不是一个普通文件");
+}
+
+void TestOpenFile::opens()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const QString path = m_folder->filePath(QStringLiteral("帖子.html"));
+    if (kind == QLatin1String("file")) {
+        writeFile(path, bytes);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("too large")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(MaxOpenFileSize + 1)); // sparse: costs no disk
+    }
+    InsertAtCaret(m_window->editor(), "before");
+
+    QCOMPARE(m_window->openFile(path), message.isEmpty());
+    QCOMPARE(editorText(), text);
+    if (message.isEmpty()) {
+        QVERIFY(m_boxes.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(m_boxes.errors().size(), 1);
+    QCOMPARE(m_boxes.shown.first().caption, QStringLiteral("打开文件"));
+    QVERIFY2(m_boxes.errors().first().contains(QDir::toNativeSeparators(path)) &&
+                 m_boxes.errors().first().contains(message),
+             qPrintable(m_boxes.errors().first()));
+    // The refused file left no trace: undo still takes back the typing, nothing else.
+    Undo(m_window->editor());
+    QCOMPARE(editorText(), QString());
+}
+
+void TestOpenFile::saveOpenSaveGivesTheSameFile()
+{
+    platform::ScintillaEditor &editor = m_window->editor();
+    // CR LF and LF, Chinese, a character GBK lacks (saved as a reference), a NUL-free page.
+    editor.replaceAll(QStringLiteral("<p>音画 😀 €</p>\r\n<br>\nend\r\n"));
+    const QString first = m_folder->filePath(QStringLiteral("first.txt"));
+    const QString second = m_folder->filePath(QStringLiteral("second.txt"));
+    m_saveDialog.answers << first << second;
+    QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
+
+    editor.replaceAll(QStringLiteral("something else"));
+    QDir::setCurrent(QDir::tempPath());
+    QVERIFY(m_window->openFile(first));
+    QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
+    QCOMPARE(readFile(second), readFile(first));
+    // The save dialog started at the opened file, in its folder.
+    QCOMPARE(m_saveDialog.opened.size(), 2);
+    QCOMPARE(m_saveDialog.opened.last().fileName, QDir::toNativeSeparators(first));
+    QCOMPARE(m_saveDialog.opened.last().initialDirectory,
+             QDir::toNativeSeparators(m_folder->path()));
+}
+
+void TestOpenFile::openingIsOneUndoStep()
+{
+    platform::ScintillaEditor &editor = m_window->editor();
+    QTest::keyClicks(&editor, "typed");
+    select(editor, 2, 4);
+    const QString path = m_folder->filePath(QStringLiteral("page.txt"));
+    writeFile(path, "opened\r\ntext");
+    QVERIFY(m_window->openFile(path));
+    QCOMPARE(editor.text(), QByteArray("opened\r\ntext"));
+    QCOMPARE(caret(editor), 0L);
+    QCOMPARE(anchor(editor), 0L);
+    Undo(editor);
+    QCOMPARE(editor.text(), QByteArray("typed"));
+    Redo(editor);
+    QCOMPARE(editor.text(), QByteArray("opened\r\ntext"));
+}
+
+void TestOpenFile::ctrlOAsksForAFile()
+{
+    const QString path = m_folder->filePath(QStringLiteral("page.htm"));
+    writeFile(path, "from Ctrl+O");
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    InsertAtCaret(m_window->editor(), "kept");
+    // Cancel changes nothing.
+    m_openDialog.answers << QString() << path;
+    QTest::keyClick(&m_window->editor(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_openDialog.opened.size(), 1);
+    QCOMPARE(m_window->editor().text(), QByteArray("kept"));
+
+    QTest::keyClick(&m_window->editor(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_window->editor().text(), QByteArray("from Ctrl+O"));
+    // The same file types as saving, in the current folder.
+    QCOMPARE(m_openDialog.opened.size(), 2);
+    QCOMPARE(m_openDialog.opened.first().filter, SaveFlow::FileTypes);
+    QCOMPARE(m_openDialog.opened.first().initialDirectory,
+             QDir::toNativeSeparators(m_folder->path()));
+}
+
+void TestOpenFile::menuItemAsksForAFile()
+{
+    const QString path = m_folder->filePath(QStringLiteral("page.htm"));
+    writeFile(path, "from the menu");
+    m_openDialog.answers << path;
+    QString chosen;
+    QTimer::singleShot(50, this, [&chosen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("打开...") && action->isEnabled()) {
+                chosen = action->text();
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    platform::ScintillaEditor &editor = m_window->editor();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            editor.viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(editor.viewport(), &event);
+    QCOMPARE(chosen, QStringLiteral("打开..."));
+    QCOMPARE(editor.text(), QByteArray("from the menu"));
+}
+
+void TestOpenFile::droppedFileOpens_data()
+{
+    QTest::addColumn<bool>("onEditor");
+    QTest::newRow("on the editor") << true;
+    QTest::newRow("on the window") << false;
+}
+
+void TestOpenFile::droppedFileOpens()
+{
+    QFETCH(bool, onEditor);
+    const QString path = m_folder->filePath(QStringLiteral("dropped.html"));
+    writeFile(path, "dropped");
+    QWidget *target = onEditor ? m_window->editor().viewport() : m_window.get();
+    const QPoint at = onEditor ? QPoint(30, 30) : QPoint(10, 10);
+    QMimeData data;
+    // A file manager drags the file's address and its name as text.
+    data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(m_folder->path())});
+    data.setText(path);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(m_window->editor().text(), QByteArray("dropped"));
+}
+
+QTEST_MAIN(TestOpenFile)
+#include "tst_openfile.moc"
