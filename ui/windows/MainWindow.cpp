@@ -14,9 +14,12 @@
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
+#include "ui/widgets/CodeChecker.h"
 #include "ui/widgets/EditorContextMenu.h"
 #include "ui/widgets/FreeDrag.h"
+#include "ui/widgets/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
 
 #include <QAbstractButton>
@@ -51,6 +54,10 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     ConfigureCodeEditor(*m_editor);
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_capturedTextBox, m_services.saveDialog,
                                             m_services.messageBoxes, this);
+    m_codeChecker = new CodeChecker(*m_editor, this);
+    m_codeChecker->setPlayableFormats(cachedPlayableFormats());
+    m_htmlColouring = std::make_unique<HtmlColouring>(*m_editor);
+    m_htmlColouring->setOn(HtmlColouring::remembered());
     wireButtons();
     new FreeDrag(this);
     setFocusProxy(m_editor);
@@ -142,6 +149,8 @@ void MainWindow::preview()
 {
     RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
         showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
+        // The first preview asks its browser which media it plays.
+        m_codeChecker->setPlayableFormats(cachedPlayableFormats());
     });
 }
 
