@@ -17,6 +17,7 @@
 #include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
 #include "ui/widgets/CodeChecker.h"
+#include "ui/widgets/CodeHelpMenu.h"
 #include "ui/widgets/EditorContextMenu.h"
 #include "ui/widgets/FreeDrag.h"
 #include "ui/widgets/HtmlColouring.h"
@@ -123,14 +124,19 @@ void MainWindow::wireButtons()
     onClicked("关于按钮3", [this] { showAbout(); });
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
-            [this](const QPoint &at) {
-                showEditorContextMenu(*m_editor, at, [this] { chooseFileToOpen(); });
-            });
+            [this](const QPoint &at) { showEditorMenu(at); });
 
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &MainWindow::chooseFileToOpen);
     connect(m_editor, &platform::ScintillaEditor::filesDropped, this,
             [this](const QStringList &paths) { openFile(paths.first()); });
+}
+
+void MainWindow::showEditorMenu(const QPoint &at)
+{
+    EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
+    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
+    menu.exec(at);
 }
 
 void MainWindow::showAbout()

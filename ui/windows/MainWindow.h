@@ -68,6 +68,7 @@ private:
     template <typename Handler> void onClicked(const char *designName, Handler handler);
     void showAbout();
     void preview();
+    void showEditorMenu(const QPoint &at);
 
     Services m_services;
     NamedControls m_controls;
