@@ -15,6 +15,10 @@ namespace platform {
 
 ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
 {
+    // Every style names the default style's font. Scintilla draws a style without a font
+    // name in whichever of the fonts in use comes first in a map ordered by memory address,
+    // so plain text came out now and then in the 宋体 of ConfigureCodeEditor's style 1.
+    send(SCI_STYLECLEARALL);
     updateModificationEvents(QAccessible::isActive());
     QAccessible::installActivationObserver(this);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
