@@ -93,6 +93,7 @@ private slots:
     void callTipWrapping();
     void checkCodeListsFindings();
     void dialogsAndButtonsRaiseOnlyForumFindings();
+    void everyStyleNamesItsFont();
     void colouringKeepsTextCaretUndoAndLayout();
     void colouringIsRemembered();
 
@@ -415,6 +416,24 @@ void TestCodeChecker::dialogsAndButtonsRaiseOnlyForumFindings()
             QStringLiteral("5:%1").arg(placeholder), QStringLiteral("6:%1").arg(placeholder),
             QStringLiteral("9:%1").arg(placeholder), QStringLiteral("10:%1").arg(placeholder),
             QStringLiteral("11:%1").arg(placeholder), QStringLiteral("12:%1").arg(placeholder)}));
+}
+
+void TestCodeChecker::everyStyleNamesItsFont()
+{
+    // A style without a font name is drawn in an arbitrary one of the fonts in use (at times
+    // style 1's 宋体), so the text's style and the colouring's must all name one.
+    platform::ScintillaEditor &e = editor();
+    const auto fontOf = [&e](int style) {
+        char font[64] = {};
+        e.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(style), font);
+        return QString::fromUtf8(font);
+    };
+    const QString defaultFont = fontOf(Sci::STYLE_DEFAULT);
+    QVERIFY(!defaultFont.isEmpty());
+    for (int style = 0; style <= 127; ++style)
+        if (style != 1)
+            QCOMPARE(fontOf(style), defaultFont);
+    QCOMPARE(fontOf(1), QStringLiteral("宋体"));
 }
 
 void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()

@@ -624,7 +624,10 @@ void TestPreview::musicStartsWithoutAClick()
 
 void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
 {
+    // A window that starts before any preview.
     ProgramSettings().remove(QStringLiteral("playableFormats"));
+    cleanup();
+    init();
     setCode(QStringLiteral("<embed src=\"song.wma\">\r\n<embed src=\"song.wav\">"));
     const auto unplayable = [this] {
         QStringList lines;
