@@ -267,11 +267,13 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     // dropped.
     platform::ScintillaEditor &e = editor();
     int painted = 0;
+    QByteArray lastPainted;
     QStringList wrong;
     connect(&checker(), &CodeChecker::checked, this, [&] {
         ++painted;
-        if (summary(checker().findings()) != summary(CheckFragment(e.rawText())))
-            wrong << QString::number(e.send(Sci::SCI_GETLENGTH));
+        lastPainted = e.rawText();
+        if (summary(checker().findings()) != summary(CheckFragment(lastPainted)))
+            wrong << QString::number(lastPainted.size());
     });
     InsertAtCaret(e,
                   platform::toEightBit(
@@ -282,10 +284,18 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
         QTest::qWait(CodeChecker::PauseMs + 20 * i);
         QTest::keyClicks(&e, "<foo>");
     }
-    QTRY_VERIFY_WITH_TIMEOUT(checker().isUpToDate(), 30000);
-    QVERIFY(painted > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(lastPainted == e.rawText(), 30000);
+    QVERIFY(checker().isUpToDate());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
     QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+    // Painted a few thousand at a time, in the end every one of them.
+    QVERIFY(checker().findings().size() > 10000);
+    for (const Finding &f : checker().findings()) {
+        const int indicator = isStructureFinding(f.kind) ? CodeChecker::StructureIndicator
+                                                         : CodeChecker::ForumPostIndicator;
+        QVERIFY(e.send(Sci::SCI_INDICATORVALUEAT, indicator, f.start) != 0);
+        QVERIFY(e.send(Sci::SCI_INDICATOREND, indicator, f.start) >= f.end); // neighbours merge
+    }
 }
 
 void TestCodeChecker::checkingLeavesTextAndUndoAlone()

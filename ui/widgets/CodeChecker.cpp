@@ -5,6 +5,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -135,15 +137,40 @@ void CodeChecker::paint(std::vector<Finding> findings, quint64 edit)
         m_editor.send(Sci::SCI_SETINDICATORCURRENT, indicator);
         m_editor.send(Sci::SCI_INDICATORCLEARRANGE, 0, length);
     }
-    for (const Finding &f : findings) {
+    m_findings = std::move(findings);
+    m_paintedEdit = edit;
+    // The findings in sight go first.
+    const long firstVisible = m_editor.send(
+        Sci::SCI_POSITIONFROMLINE,
+        m_editor.send(Sci::SCI_DOCLINEFROMVISIBLE, m_editor.send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    m_nextToFill = size_t(std::lower_bound(m_findings.begin(), m_findings.end(), firstVisible,
+                                           [](const Finding &f, long p) { return f.end <= p; }) -
+                          m_findings.begin());
+    m_leftToFill = m_findings.size();
+    fillSome();
+}
+
+void CodeChecker::fillSome()
+{
+    // Tens of thousands of marks in a big document are filled a few thousand at a time, so
+    // typing that resumes meanwhile never waits long; an edit stops the filling, and the
+    // next check paints afresh.
+    constexpr size_t MarksPerTurn = 2000;
+    if (m_paintedEdit != m_edit)
+        return;
+    for (size_t n = 0; m_leftToFill > 0 && n < MarksPerTurn; ++n, --m_leftToFill) {
+        if (m_nextToFill >= m_findings.size())
+            m_nextToFill = 0;
+        const Finding &f = m_findings[m_nextToFill++];
         m_editor.send(Sci::SCI_SETINDICATORCURRENT,
                       isStructureFinding(f.kind) ? StructureIndicator : ForumPostIndicator);
         m_editor.send(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(f.start),
                       long(f.end - f.start));
     }
-    m_findings = std::move(findings);
-    m_paintedEdit = edit;
-    emit checked();
+    if (m_leftToFill > 0)
+        QMetaObject::invokeMethod(this, &CodeChecker::fillSome, Qt::QueuedConnection);
+    else
+        emit checked();
 }
 
 void CodeChecker::showCallTip(int position)

@@ -40,7 +40,7 @@ public:
     void setPlayableFormats(const PlayableFormats &formats);
 
 signals:
-    // New findings are painted.
+    // New findings are painted, all of them.
     void checked();
 
 private:
@@ -48,6 +48,7 @@ private:
     void startCheck();
     void checkFinished();
     void paint(std::vector<Finding> findings, quint64 edit);
+    void fillSome();
     void showCallTip(int position);
 
     platform::ScintillaEditor &m_editor;
@@ -60,6 +61,8 @@ private:
     quint64 m_paintedEdit = 0;
     bool m_checkAgain = false; // the pause ended while a check ran
     std::vector<Finding> m_findings;
+    size_t m_nextToFill = 0;
+    size_t m_leftToFill = 0;
 };
 
 // Breaks a message into lines of about `width` columns for a call tip, which does not wrap
