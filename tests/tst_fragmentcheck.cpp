@@ -306,9 +306,14 @@ void TestFragmentCheck::report()
 {
     QCOMPARE(FindingsReport({}, 100), QStringLiteral("没有发现问题。"));
 
-    const std::vector<Finding> found = CheckFragment("<foo>\r\n\r\n<img src=\"http://\">");
-    QCOMPARE(FindingsReport(found, 100), QStringLiteral("发现 2 处问题：\n第 1 行：%1\n第 3 行：%2")
-                                             .arg(found[0].message, found[1].message));
+    // Each message's summary, before its first "：".
+    const std::vector<Finding> found =
+        CheckFragment("<foo>\r\n\r\n<img src=\"http://\">\r\n<img src=\"a.jpg\" alt=\"q\"\" />");
+    QCOMPARE(found.size(), size_t(3));
+    QCOMPARE(FindingsReport(found, 100),
+             QStringLiteral("发现 3 处问题：\n第 1 行：不认识的标记 <foo>\n"
+                            "第 3 行：地址还是占位的“http://”\n"
+                            "第 4 行：<img> 里有多余或不成对的引号。"));
 
     // A long list says how many it leaves out; the squiggles mark them all.
     const std::vector<Finding> many = CheckFragment(QByteArray("<img src=\"\">\n").repeated(5));

@@ -13,5 +13,6 @@ class MessageBoxes;
 void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colouring,
                       platform::MessageBoxes &messageBoxes);
 
-// How many findings the "检查代码" message lists; the squiggles mark all of them.
-constexpr int MaxListedFindings = 100;
+// How many findings the "检查代码" message lists, a line each, so the message box fits a
+// 768-pixel screen; the squiggles mark all of them.
+constexpr int MaxListedFindings = 30;
