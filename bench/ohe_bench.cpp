@@ -645,15 +645,21 @@ void measureFragmentCheck(int runs)
     PlayableFormats formats;
     for (const QByteArray &type : PlayableFormats::askedTypes())
         formats.setAnswer(type, type == "audio/mpeg" || type == "video/mp4");
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     size_t found = 0;
     for (int i = 0; i < runs; ++i) {
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         const qint64 t0 = nowNs();
         found = CheckFragment(post, formats).size();
         ms.push_back((nowNs() - t0) / 1e6);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        cpuMs.push_back((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);
     }
     addRow("fragment check of a 1 MB post (" + std::to_string(found) + " findings)",
            format("%.0f ms", median(ms)), "<= 200 ms", median(ms) <= 200);
+    // Less disturbed than wall time when the machine is busy.
+    addRow("  its CPU time", format("%.0f ms", median(cpuMs)), "", {});
 }
 
 void printRows()
