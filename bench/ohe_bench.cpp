@@ -26,6 +26,7 @@
 #include "snippets/FixedSnippets.h"
 #include "ui/app/Startup.h"
 #include "ui/design/WindowDesign.h"
+#include "ui/widgets/CodeChecker.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowDesign.h"
 #include "ui/windows/PreviewWindow.h"
@@ -553,12 +554,23 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
     addRow("  the same, with the editor repainted", format("%.2f ms", median(withFrame)), "", {});
 }
 
+// Lets the code checker finish with a new text, so that its check, on another thread, does
+// not share the machine with what is measured next.
+void waitForCodeCheck(MainWindow &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.codeChecker().isUpToDate() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int runs)
 {
     platform::ScintillaEditor &editor = window.editor();
     ClearAll(editor);
     InsertAtCaret(editor, document);
     QCoreApplication::processEvents();
+    waitForCodeCheck(window);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("page.htm"));
     std::vector<double> total, capture;
