@@ -37,6 +37,12 @@ bool isZeroSize(const QByteArray &text, const ScannedAttribute *a)
     return ok && size == 0;
 }
 
+QString flashMessage()
+{
+    return QStringLiteral("Flash 已无处可播放：各浏览器自 2021 年起不再支持 Flash（.swf），"
+                          "Qt WebEngine 也没有插件。");
+}
+
 bool isFlash(const QByteArray &address, const QByteArray &type)
 {
     const QByteArray t = type.toLower();
@@ -167,9 +173,7 @@ void Checker::finishObject()
     if (!m_object)
         return;
     if (m_objectFlash)
-        add(m_object->start, m_object->end, FindingKind::FlashContent,
-            QStringLiteral("Flash 已无处可播放：各浏览器自 2021 年起不再支持 Flash（.swf），"
-                           "Qt WebEngine 也没有插件。"));
+        add(m_object->start, m_object->end, FindingKind::FlashContent, flashMessage());
     else
         checkHiddenAutoplay(*m_object, m_objectAutoplay);
     m_object = nullptr;
@@ -213,9 +217,7 @@ void Checker::visit(const ScannedTag &tag)
             m_objectAutoplay = true;
     } else if (tag.name == "embed") {
         if (isFlash(value(tag, "src"), value(tag, "type"))) {
-            add(tag.start, tag.end, FindingKind::FlashContent,
-                QStringLiteral("Flash 已无处可播放：各浏览器自 2021 年起不再支持 Flash（.swf），"
-                               "Qt WebEngine 也没有插件。"));
+            add(tag.start, tag.end, FindingKind::FlashContent, flashMessage());
             return;
         }
         checkHiddenAutoplay(tag, autoplays(tag));
