@@ -9,6 +9,7 @@
 // Options: --runs N (starts and editor-path repeats), --preview-runs N, --no-start,
 // --no-preview.
 
+#include "check/FragmentCheck.h"
 #include "export/Capture.h"
 #include "export/Page.h"
 #include "platform/BrowserModule.h"
@@ -25,6 +26,7 @@
 #include "snippets/FixedSnippets.h"
 #include "ui/app/Startup.h"
 #include "ui/design/WindowDesign.h"
+#include "ui/widgets/CodeChecker.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowDesign.h"
 #include "ui/windows/PreviewWindow.h"
@@ -552,12 +554,23 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
     addRow("  the same, with the editor repainted", format("%.2f ms", median(withFrame)), "", {});
 }
 
+// Lets the code checker finish with a new text, so that its check, on another thread, does
+// not share the machine with what is measured next.
+void waitForCodeCheck(MainWindow &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.codeChecker().isUpToDate() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int runs)
 {
     platform::ScintillaEditor &editor = window.editor();
     ClearAll(editor);
     InsertAtCaret(editor, document);
     QCoreApplication::processEvents();
+    waitForCodeCheck(window);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("page.htm"));
     std::vector<double> total, capture;
@@ -624,6 +637,43 @@ void measurePreview(const char *self, int runs, int warmRuns)
     addRow("  together", format("%.1f MiB", median(afterPss) + median(helpersPss)), "", {});
 }
 
+// The fragment checker on a 1 MB post as the editor holds it (UTF-8): Chinese text, pictures,
+// music and a few faults, with the preview's answers known. It runs off the UI thread, so
+// typing never waits for it; the figure is how long a result takes.
+void measureFragmentCheck(int runs)
+{
+    const QByteArray lines[] = {
+        "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n",
+        "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n",
+        "<IMG src=\"http://127.0.0.1/pic.jpg\" border=0><BR>\r\n",
+        "<div style=\"text-align:center\"><b><i>江流宛转绕芳甸</b></i>，月照花林皆似霰。</div>\r\n",
+        "<EMBED src=\"http://127.0.0.1/a.wma\" hidden=\"true\" autostart=true loop=-1>\r\n",
+        "<a href=\"http://\"  target=\"_blank\"><font size=\"4\" "
+        "color=\"#FF5080\">文本</font></a>\r\n",
+    };
+    QByteArray post;
+    for (int i = 0; post.size() < 1024 * 1024; ++i)
+        post += lines[i % 6];
+    PlayableFormats formats;
+    for (const QByteArray &type : PlayableFormats::askedTypes())
+        formats.setAnswer(type, type == "audio/mpeg" || type == "video/mp4");
+    std::vector<double> ms, cpuMs;
+    size_t found = 0;
+    for (int i = 0; i < runs; ++i) {
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        const qint64 t0 = nowNs();
+        found = CheckFragment(post, formats).size();
+        ms.push_back((nowNs() - t0) / 1e6);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        cpuMs.push_back((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);
+    }
+    addRow("fragment check of a 1 MB post (" + std::to_string(found) + " findings)",
+           format("%.0f ms", median(ms)), "<= 200 ms", median(ms) <= 200);
+    // Less disturbed than wall time when the machine is busy.
+    addRow("  its CPU time", format("%.0f ms", median(cpuMs)), "", {});
+}
+
 void printRows()
 {
     size_t w0 = 0, w1 = 0, w2 = 0;
@@ -683,6 +733,7 @@ int runBenchmarks(int argc, char **argv)
     std::fflush(stdout);
     measureInsert(window, document, runs);
     measureCaptureAndSave(window, document, runs);
+    measureFragmentCheck(runs);
 
     std::printf("\nmedians on this machine (%ld cores):\n", sysconf(_SC_NPROCESSORS_ONLN));
     printRows();

@@ -51,6 +51,25 @@ BrowserFactory *loadFrom(const QString &file, QString *error)
 
 } // namespace
 
+void BrowserView::canPlayTypes(const QStringList &types,
+                               std::function<void(const QVariantMap &)> done)
+{
+    QStringList quoted;
+    for (const QString &type : types)
+        quoted << QLatin1Char('\'') + type + QLatin1Char('\'');
+    const QString script = QStringLiteral("(function () {"
+                                          "  var video = document.createElement('video');"
+                                          "  var answers = {};"
+                                          "  [%1].forEach(function (type) {"
+                                          "    answers[type] = video.canPlayType(type);"
+                                          "  });"
+                                          "  return answers;"
+                                          "})()")
+                               .arg(quoted.join(QLatin1Char(',')));
+    runJavaScript(script,
+                  [done = std::move(done)](const QVariant &result) { done(result.toMap()); });
+}
+
 QStringList browserModuleCandidates()
 {
     const QDir programFolder(QCoreApplication::applicationDirPath());

@@ -49,6 +49,11 @@ public:
     // The process id of the page's renderer, 0 while it has none; for checks.
     virtual qint64 rendererProcessId() const = 0;
 
+    // Asks the browser's media elements which of these media types they can play: each type
+    // maps to canPlayType()'s answer ("probably", "maybe" or "" for no). The answers arrive
+    // later on the UI thread; an empty map when the page could not answer.
+    void canPlayTypes(const QStringList &types, std::function<void(const QVariantMap &)> done);
+
 protected:
     ~BrowserView() = default;
 };

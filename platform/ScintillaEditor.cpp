@@ -15,6 +15,10 @@ namespace platform {
 
 ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
 {
+    // Every style names the default style's font. Scintilla draws a style without a font
+    // name in whichever of the fonts in use comes first in a map ordered by memory address,
+    // so plain text came out now and then in the 宋体 of ConfigureCodeEditor's style 1.
+    send(SCI_STYLECLEARALL);
     updateModificationEvents(QAccessible::isActive());
     QAccessible::installActivationObserver(this);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
@@ -83,11 +87,12 @@ void ScintillaEditor::addText(const QByteArray &eightBit)
 
 QByteArray ScintillaEditor::rawText() const
 {
+    // The document in one piece, copied at once: SCI_GETTEXT copies it byte by byte, 30 ms
+    // for 5 MB.
     const long length = query(SCI_GETLENGTH);
-    QByteArray bytes(length + 1, '\0');
-    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
-    bytes.truncate(length);
-    return bytes;
+    if (length <= 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(query(SCI_GETCHARACTERPOINTER)), length);
 }
 
 void ScintillaEditor::replaceAllRaw(const QByteArray &utf8)

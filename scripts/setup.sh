@@ -9,6 +9,7 @@ packages=(
     libqscintilla2-qt6-dev
     qt6-webengine-dev
     libicu-dev
+    libtidy-dev
     qt6-translations-l10n
     fonts-noto-cjk fontconfig
     # The packaging tests: validators, the .deb's dependencies, lintian, the manual pages.

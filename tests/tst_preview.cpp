@@ -14,6 +14,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/EditorOperations.h"
+#include "ui/app/PlayableFormatsCache.h"
+#include "ui/app/ProgramSettings.h"
+#include "ui/widgets/CodeChecker.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
 
@@ -350,6 +353,7 @@ private slots:
     void followsTheCurrentDirectory();
     void loadsRemoteAndRelativeAddresses();
     void musicStartsWithoutAClick();
+    void firstPreviewTellsTheCheckerWhatPlays();
     void conversionFailureWritesNoPageAndOpensNoWindow();
     void folderThatDisappearsWhileTheWindowIsOpen();
     void missingOrBrokenModuleIsReported_data();
@@ -616,6 +620,43 @@ void TestPreview::musicStartsWithoutAClick()
                 .toBool(),
             false, WebTimeout);
     }));
+}
+
+void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
+{
+    // A window that starts before any preview.
+    ProgramSettings().remove(QStringLiteral("playableFormats"));
+    cleanup();
+    init();
+    setCode(QStringLiteral("<embed src=\"song.wma\">\r\n<embed src=\"song.wav\">"));
+    const auto unplayable = [this] {
+        QStringList lines;
+        for (const Finding &f : m_window->codeChecker().currentFindings())
+            if (f.kind == FindingKind::UnplayableFormat)
+                lines << QString::number(f.line);
+        return lines;
+    };
+    // Nothing asks the browser before the first preview, and the check stays silent.
+    QCOMPARE(unplayable(), QStringList());
+
+    QVERIFY(preview([](PreviewWindow &) {
+        QTRY_VERIFY_WITH_TIMEOUT(cachedPlayableFormats().knowsAll(), WebTimeout);
+    }));
+    const PlayableFormats formats = cachedPlayableFormats();
+    QCOMPARE(formats.canPlay("audio/wav"), std::optional<bool>(true));
+    QCOMPARE(formats.canPlay("audio/x-ms-wma"), std::optional<bool>(false));
+    // Kept for this Qt version only.
+    ProgramSettings settings;
+    settings.beginGroup(QStringLiteral("playableFormats"));
+    QCOMPARE(settings.childGroups(), QStringList{QStringLiteral("Qt-%1").arg(qVersion())});
+    settings.endGroup();
+
+    QCOMPARE(unplayable(), QStringList{QStringLiteral("1")});
+    // A new window starts knowing.
+    m_window.reset();
+    init();
+    setCode(QStringLiteral("<embed src=\"song.wma\">"));
+    QCOMPARE(unplayable(), QStringList{QStringLiteral("1")});
 }
 
 void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()

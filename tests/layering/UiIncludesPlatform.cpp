@@ -1,4 +1,5 @@
 // Must build: the ui layer reaching down to every layer below it.
+#include "check/FragmentCheck.h"
 #include "export/Page.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"

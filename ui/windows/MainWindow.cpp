@@ -14,9 +14,13 @@
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
+#include "ui/widgets/CodeChecker.h"
+#include "ui/widgets/CodeHelpMenu.h"
 #include "ui/widgets/EditorContextMenu.h"
 #include "ui/widgets/FreeDrag.h"
+#include "ui/widgets/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
 
 #include <QAbstractButton>
@@ -51,6 +55,10 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     ConfigureCodeEditor(*m_editor);
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_capturedTextBox, m_services.saveDialog,
                                             m_services.messageBoxes, this);
+    m_codeChecker = new CodeChecker(*m_editor, this);
+    m_codeChecker->setPlayableFormats(cachedPlayableFormats());
+    m_htmlColouring = std::make_unique<HtmlColouring>(*m_editor);
+    m_htmlColouring->setOn(HtmlColouring::remembered());
     wireButtons();
     new FreeDrag(this);
     setFocusProxy(m_editor);
@@ -116,14 +124,19 @@ void MainWindow::wireButtons()
     onClicked("关于按钮3", [this] { showAbout(); });
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
-            [this](const QPoint &at) {
-                showEditorContextMenu(*m_editor, at, [this] { chooseFileToOpen(); });
-            });
+            [this](const QPoint &at) { showEditorMenu(at); });
 
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &MainWindow::chooseFileToOpen);
     connect(m_editor, &platform::ScintillaEditor::filesDropped, this,
             [this](const QStringList &paths) { openFile(paths.first()); });
+}
+
+void MainWindow::showEditorMenu(const QPoint &at)
+{
+    EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
+    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
+    menu.exec(at);
 }
 
 void MainWindow::showAbout()
@@ -142,6 +155,8 @@ void MainWindow::preview()
 {
     RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
         showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
+        // The first preview asks its browser which media it plays.
+        m_codeChecker->setPlayableFormats(cachedPlayableFormats());
     });
 }
 

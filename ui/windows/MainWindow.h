@@ -20,6 +20,9 @@ class CapturedTextBox;
 class ScintillaEditor;
 } // namespace platform
 
+class CodeChecker;
+class HtmlColouring;
+
 // The seams through which MainWindow reaches what blocks or leaves the process. They
 // outlive the window; tests hand in fakes.
 struct Services
@@ -48,6 +51,8 @@ public:
 
     platform::ScintillaEditor &editor() const { return *m_editor; }
     platform::CapturedTextBox &capturedTextBox() const { return *m_capturedTextBox; }
+    CodeChecker &codeChecker() const { return *m_codeChecker; }
+    HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
 
 protected:
@@ -63,6 +68,7 @@ private:
     template <typename Handler> void onClicked(const char *designName, Handler handler);
     void showAbout();
     void preview();
+    void showEditorMenu(const QPoint &at);
 
     Services m_services;
     NamedControls m_controls;
@@ -71,5 +77,7 @@ private:
     std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1
     // Not a child: it reads the editor once more when it goes, before the editor goes.
     std::unique_ptr<DraftKeeper> m_drafts;
+    CodeChecker *m_codeChecker = nullptr;
+    std::unique_ptr<HtmlColouring> m_htmlColouring;
     QPixmap m_background;
 };

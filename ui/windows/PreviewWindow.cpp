@@ -5,6 +5,7 @@
 #include "platform/BrowserModule.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpener.h"
+#include "ui/app/PlayableFormatsCache.h"
 #include "ui/widgets/FreeDrag.h"
 
 #include <QAbstractButton>
@@ -46,6 +47,8 @@ PreviewWindow::PreviewWindow(platform::BrowserFactory &browsers, PreviewFile &fi
 
     // The creation handler.
     m_browser->navigateToLocalFile(m_file.path());
+    // The browser is up now anyway: the code checker learns which media it plays.
+    askPlayableFormats(*m_browser);
 }
 
 PreviewWindow::~PreviewWindow()

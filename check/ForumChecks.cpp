@@ -1,0 +1,253 @@
+#include "check/ForumChecks.h"
+
+namespace {
+
+// Attributes that hold an address.
+const char *const AddressAttributes[] = {"src", "href", "data", "background", "poster"};
+// The <param> names that hold an object's address.
+const char *const AddressParams[] = {"movie", "src", "url", "filename"};
+
+// The DIV template's "图片地址" in UTF-8.
+const QByteArray PicturePlaceholder = QByteArrayLiteral("\xE5\x9B\xBE\xE7\x89\x87\xE5\x9C\xB0"
+                                                        "\xE5\x9D\x80");
+
+bool isOneOf(const QByteArray &value, std::initializer_list<const char *> words)
+{
+    for (const char *w : words)
+        if (value == w)
+            return true;
+    return false;
+}
+
+// A plug-in parameter such as autostart=true: on unless it says false.
+bool isOn(const QByteArray &text, const ScannedAttribute *a)
+{
+    return a && !isOneOf(attributeValue(text, *a).toLower(), {"false", "0", "no", "off"});
+}
+
+bool isZeroSize(const QByteArray &text, const ScannedAttribute *a)
+{
+    if (!a || !a->hasValue)
+        return false;
+    QByteArray v = attributeValue(text, *a).toLower();
+    if (v.endsWith("px"))
+        v.chop(2);
+    bool ok = false;
+    const double size = v.toDouble(&ok);
+    return ok && size == 0;
+}
+
+QString flashMessage()
+{
+    return QStringLiteral("Flash 已无处可播放：各浏览器自 2021 年起不再支持 Flash（.swf），"
+                          "Qt WebEngine 也没有插件。");
+}
+
+bool isFlash(const QByteArray &address, const QByteArray &type)
+{
+    const QByteArray t = type.toLower();
+    return t.contains("shockwave-flash") || t.contains("futuresplash") ||
+           PlayableFormats::extensionOf(address) == "swf";
+}
+
+class Checker
+{
+public:
+    Checker(const QByteArray &text, const PlayableFormats &formats)
+        : m_text(text), m_formats(formats)
+    {
+    }
+
+    void visit(const ScannedTag &tag);
+    void finish()
+    {
+        finishObject();
+        finishMedia();
+    }
+    std::vector<Finding> findings;
+
+private:
+    QByteArray value(const ScannedTag &tag, const char *name) const
+    {
+        const ScannedAttribute *a = findAttribute(m_text, tag, name);
+        return a ? attributeValue(m_text, *a) : QByteArray();
+    }
+    void add(qsizetype start, qsizetype end, FindingKind kind, const QString &message)
+    {
+        findings.push_back({0, start, end, kind, message});
+    }
+    void checkAddress(const ScannedAttribute &a);
+    bool isHidden(const ScannedTag &tag) const;
+    bool autoplays(const ScannedTag &tag) const;
+    void checkHiddenAutoplay(const ScannedTag &tag, bool autoplay);
+    // The format finding for one address, or nothing when the answer is "playable" or not
+    // known; `playable` learns of a playable one.
+    void checkFormat(const ScannedTag &tag, bool *playable, std::vector<Finding> *into);
+    void finishObject();
+    void finishMedia();
+
+    const QByteArray &m_text;
+    const PlayableFormats &m_formats;
+
+    const ScannedTag *m_object = nullptr; // the open <object>
+    bool m_objectFlash = false;
+    bool m_objectAutoplay = false;
+
+    const ScannedTag *m_media = nullptr; // the open <audio> or <video>
+    bool m_mediaPlayable = false;
+    std::vector<Finding> m_mediaFindings; // reported only when no source plays
+};
+
+void Checker::checkAddress(const ScannedAttribute &a)
+{
+    const QByteArray address = attributeValue(m_text, a);
+    const QString name = QString::fromUtf8(m_text.mid(a.nameStart, a.nameEnd - a.nameStart));
+    if (address.isEmpty())
+        add(a.nameStart, a.end(), FindingKind::PlaceholderAddress,
+            QStringLiteral("地址是空的：%1 还没有填上地址。").arg(name));
+    else if (isOneOf(address.toLower(), {"http://", "https://"}) ||
+             address.contains(PicturePlaceholder))
+        add(a.nameStart, a.end(), FindingKind::PlaceholderAddress,
+            QStringLiteral("地址还是占位的“%1”：请换成真正的地址。")
+                .arg(QString::fromUtf8(address)));
+}
+
+bool Checker::isHidden(const ScannedTag &tag) const
+{
+    // Browsers hide any element with a hidden attribute, whatever its value.
+    if (findAttribute(m_text, tag, "hidden") ||
+        isZeroSize(m_text, findAttribute(m_text, tag, "width")) ||
+        isZeroSize(m_text, findAttribute(m_text, tag, "height")))
+        return true;
+    QByteArray style = value(tag, "style").toLower();
+    style.replace(' ', "").replace('\t', "");
+    if (style.contains("display:none") || style.contains("visibility:hidden"))
+        return true;
+    // An <audio> without controls shows nothing at all.
+    return tag.name == "audio" && !findAttribute(m_text, tag, "controls");
+}
+
+bool Checker::autoplays(const ScannedTag &tag) const
+{
+    if (tag.name == "audio" || tag.name == "video")
+        return findAttribute(m_text, tag, "autoplay") != nullptr;
+    return isOn(m_text, findAttribute(m_text, tag, "autostart")) ||
+           isOn(m_text, findAttribute(m_text, tag, "autoplay"));
+}
+
+void Checker::checkHiddenAutoplay(const ScannedTag &tag, bool autoplay)
+{
+    if (autoplay && isHidden(tag))
+        add(tag.start, tag.end, FindingKind::HiddenAutoplay,
+            QStringLiteral("隐藏的自动播放音乐可能没有声音：读者与页面互动之前，浏览器会阻止有声的"
+                           "自动播放，而隐藏的播放器读者又点不到。可改用读者能自己开始播放的 "
+                           "<audio controls autoplay loop src=\"…\"></audio>。"));
+}
+
+void Checker::checkFormat(const ScannedTag &tag, bool *playable, std::vector<Finding> *into)
+{
+    const ScannedAttribute *src = findAttribute(m_text, tag, "src");
+    const QByteArray address = src ? attributeValue(m_text, *src) : QByteArray();
+    const QByteArray type = PlayableFormats::mediaTypeOf(address, value(tag, "type"));
+    if (type.isEmpty())
+        return;
+    const std::optional<bool> answer = m_formats.canPlay(type);
+    if (!answer)
+        return;
+    if (*answer) {
+        if (playable)
+            *playable = true;
+        return;
+    }
+    const QByteArray extension = PlayableFormats::extensionOf(address);
+    const QString format = QString::fromUtf8(extension.isEmpty() ? type : extension.toUpper());
+    into->push_back({0, src ? src->nameStart : tag.start, src ? src->end() : tag.end,
+                     FindingKind::UnplayableFormat,
+                     QStringLiteral("实时预览播放不了这种格式（%1）：本机的 Qt WebEngine "
+                                    "不支持它，读者的浏览器也未必能播放。")
+                         .arg(format)});
+}
+
+void Checker::finishObject()
+{
+    if (!m_object)
+        return;
+    if (m_objectFlash)
+        add(m_object->start, m_object->end, FindingKind::FlashContent, flashMessage());
+    else
+        checkHiddenAutoplay(*m_object, m_objectAutoplay);
+    m_object = nullptr;
+}
+
+void Checker::finishMedia()
+{
+    if (m_media && !m_mediaPlayable)
+        findings.insert(findings.end(), m_mediaFindings.begin(), m_mediaFindings.end());
+    m_media = nullptr;
+    m_mediaPlayable = false;
+    m_mediaFindings.clear();
+}
+
+void Checker::visit(const ScannedTag &tag)
+{
+    if (tag.isEnd) {
+        if (tag.name == "object")
+            finishObject();
+        else if (m_media && tag.name == m_media->name)
+            finishMedia();
+        return;
+    }
+    for (const ScannedAttribute &a : tag.attributes)
+        for (const char *name : AddressAttributes)
+            if (equalsIgnoringCase(m_text, a.nameStart, a.nameEnd, name)) {
+                checkAddress(a);
+                break;
+            }
+
+    if (tag.name == "param") {
+        const QByteArray name = value(tag, "name").toLower();
+        const ScannedAttribute *valueAttribute = findAttribute(m_text, tag, "value");
+        for (const char *addressParam : AddressParams)
+            if (name == addressParam && valueAttribute) {
+                checkAddress(*valueAttribute);
+                if (m_object && isFlash(attributeValue(m_text, *valueAttribute), {}))
+                    m_objectFlash = true;
+            }
+        if (m_object && (name == "autostart" || name == "autoplay") && isOn(m_text, valueAttribute))
+            m_objectAutoplay = true;
+    } else if (tag.name == "embed") {
+        if (isFlash(value(tag, "src"), value(tag, "type"))) {
+            add(tag.start, tag.end, FindingKind::FlashContent, flashMessage());
+            return;
+        }
+        checkHiddenAutoplay(tag, autoplays(tag));
+        checkFormat(tag, nullptr, &findings);
+    } else if (tag.name == "object") {
+        finishObject();
+        m_object = &tag;
+        m_objectFlash =
+            isFlash(value(tag, "data"), value(tag, "type")) ||
+            value(tag, "classid").toLower().contains("d27cdb6e-ae6d-11cf-96b8-444553540000");
+        m_objectAutoplay = autoplays(tag);
+    } else if (tag.name == "audio" || tag.name == "video") {
+        finishMedia();
+        m_media = &tag;
+        checkHiddenAutoplay(tag, autoplays(tag));
+        if (findAttribute(m_text, tag, "src"))
+            checkFormat(tag, &m_mediaPlayable, &m_mediaFindings);
+    } else if (tag.name == "source" && m_media) {
+        checkFormat(tag, &m_mediaPlayable, &m_mediaFindings);
+    }
+}
+
+} // namespace
+
+std::vector<Finding> CheckForumPost(const QByteArray &text, const std::vector<ScannedTag> &tags,
+                                    const PlayableFormats &formats)
+{
+    Checker checker(text, formats);
+    for (const ScannedTag &tag : tags)
+        checker.visit(tag);
+    checker.finish();
+    return std::move(checker.findings);
+}

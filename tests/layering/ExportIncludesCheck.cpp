@@ -1,0 +1,2 @@
+// Must not build: the export layer reaching up into check/.
+#include "check/FragmentCheck.h"

@@ -1,0 +1,523 @@
+// The code checker and HTML colouring in the main window, on the real QScintilla editor:
+// when checks run and what they paint, the "检查代码" and "语法着色" menu items, and that
+// neither the check nor the colouring changes the text, the caret, the undo history or the
+// layout.
+#include "EditorFixture.h"
+#include "MainWindowFixture.h"
+#include "ModalRun.h"
+#include "check/FragmentCheck.h"
+#include "platform/EightBitText.h"
+#include "snippets/EditorOperations.h"
+#include "snippets/FixedSnippets.h"
+#include "ui/app/ProgramSettings.h"
+#include "ui/widgets/CodeChecker.h"
+#include "ui/widgets/HtmlColouring.h"
+#include "ui/windows/InsertDialog.h"
+#include "ui/windows/MainWindow.h"
+
+#include <Qsci/qscilexerhtml.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace editortest;
+
+namespace {
+
+QString summary(const std::vector<Finding> &findings)
+{
+    QStringList parts;
+    for (const Finding &f : findings)
+        parts << QStringLiteral("%1:%2:%3-%4").arg(f.line).arg(int(f.kind)).arg(f.start).arg(f.end);
+    return parts.join(QLatin1Char(' '));
+}
+
+// The undo history as the texts that undoing step by step gives; undoes and redoes, so the
+// editor ends as it was.
+QList<QByteArray> undoTexts(platform::ScintillaEditor &e)
+{
+    QList<QByteArray> texts;
+    int steps = 0;
+    while (e.send(Sci::SCI_CANUNDO)) {
+        e.send(Sci::SCI_UNDO);
+        texts << e.rawText();
+        ++steps;
+    }
+    for (int i = 0; i < steps; ++i)
+        e.send(Sci::SCI_REDO);
+    return texts;
+}
+
+// Where every character is drawn: the layout, wrapping included.
+QList<QPoint> layout(platform::ScintillaEditor &e)
+{
+    // Scintilla wraps what is out of sight when idle.
+    e.viewport()->repaint();
+    QTest::qWait(100);
+    QList<QPoint> points;
+    const long length = e.send(Sci::SCI_GETLENGTH);
+    for (long p = 0; p <= length; p = e.send(Sci::SCI_POSITIONAFTER, p)) {
+        points << QPoint(int(e.send(Sci::SCI_POINTXFROMPOSITION, 0, p)),
+                         int(e.send(Sci::SCI_POINTYFROMPOSITION, 0, p)));
+        if (p == length)
+            break;
+    }
+    return points;
+}
+
+} // namespace
+
+class TestCodeChecker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void textEditedTellsEveryEdit_data();
+    void textEditedTellsEveryEdit();
+    void checksWhenTypingPauses();
+    void paintedFindingsAlwaysBelongToTheText();
+    void checkingLeavesTextAndUndoAlone();
+    void callTipOnDwell();
+    void callTipWrapping_data();
+    void callTipWrapping();
+    void checkCodeListsFindings();
+    void dialogsAndButtonsRaiseOnlyForumFindings();
+    void everyStyleNamesItsFont();
+    void colouringKeepsTextCaretUndoAndLayout();
+    void colouringIsRemembered();
+
+private:
+    platform::ScintillaEditor &editor() const { return m_window->editor(); }
+    CodeChecker &checker() const { return m_window->codeChecker(); }
+    void newWindow();
+    // Opens the editor's right-click menu and chooses the item.
+    bool chooseFromEditorMenu(const QString &item);
+    void click(const char *designName);
+    // Clicks a dialog's opener, then its OK with the initial values.
+    bool okDialog(const char *opener);
+
+    MainWindowFixture m_fixture;
+    std::unique_ptr<MainWindow> &m_window = m_fixture.window;
+    FakeMessageBoxes &m_boxes = m_fixture.messageBoxes;
+};
+
+void TestCodeChecker::newWindow()
+{
+    m_window.reset();
+    QVERIFY(m_fixture.open());
+}
+
+void TestCodeChecker::init()
+{
+    // Every test starts without remembered settings.
+    ProgramSettings().clear();
+    newWindow();
+}
+
+void TestCodeChecker::cleanup()
+{
+    m_window.reset();
+}
+
+void TestCodeChecker::click(const char *designName)
+{
+    auto *b = qobject_cast<QAbstractButton *>(m_window->control(QString::fromUtf8(designName)));
+    QVERIFY2(b, designName);
+    b->click();
+}
+
+bool TestCodeChecker::chooseFromEditorMenu(const QString &item)
+{
+    bool chosen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction *a : menu->actions())
+            if (a->text() == item) {
+                a->trigger();
+                chosen = true;
+            }
+        menu->close();
+    });
+    poll.start(5);
+    emit editor().contextMenuRequested(editor().mapToGlobal(QPoint(20, 20)));
+    return chosen;
+}
+
+bool TestCodeChecker::okDialog(const char *opener)
+{
+    const ModalRun run = runWhileModal<InsertDialog>(
+        [&] { click(opener); },
+        [](InsertDialog &dialog) { dialog.controls().get<QAbstractButton>("按钮1").click(); });
+    return run.opened && !run.leftOpen;
+}
+
+void TestCodeChecker::textEditedTellsEveryEdit_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("edits");
+    for (const char *edit :
+         {"type", "insert", "paste", "cut", "delete key", "undo", "redo", "clear", "set text"})
+        QTest::newRow(edit) << QString::fromLatin1(edit) << true;
+    // Neither changes the text.
+    QTest::newRow("paint findings") << "paint" << false;
+    QTest::newRow("colour") << "colour" << false;
+    QTest::newRow("move caret and select") << "select" << false;
+}
+
+void TestCodeChecker::textEditedTellsEveryEdit()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, edits);
+
+    platform::ScintillaEditor &e = editor();
+    reset(e, "<foo>abc</foo>");
+    InsertAtCaret(e, "<b>");
+    e.send(Sci::SCI_UNDO);
+    select(e, 5, 8);
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+
+    QSignalSpy spy(&e, &platform::ScintillaEditor::textEdited);
+    if (action == "type")
+        QTest::keyClicks(&e, "q");
+    else if (action == "insert")
+        InsertAtCaret(e, "<i>");
+    else if (action == "paste")
+        Paste(e);
+    else if (action == "cut")
+        Cut(e);
+    else if (action == "delete key")
+        QTest::keyClick(&e, Qt::Key_Delete);
+    else if (action == "undo") {
+        InsertAtCaret(e, "x");
+        spy.clear();
+        Undo(e);
+    } else if (action == "redo")
+        Redo(e);
+    else if (action == "clear")
+        ClearAll(e);
+    else if (action == "set text")
+        e.SendScintilla(Sci::SCI_SETTEXT, "new");
+    else if (action == "paint")
+        QVERIFY(checker().currentFindings().size() == 1);
+    else if (action == "colour") {
+        m_window->htmlColouring().setOn(true);
+        e.send(Sci::SCI_COLOURISE, 0, -1);
+    } else if (action == "select") {
+        select(e, 0, 3);
+        QTest::keyClick(&e, Qt::Key_Right);
+    }
+    QCOMPARE(spy.size() > 0, edits);
+}
+
+void TestCodeChecker::checksWhenTypingPauses()
+{
+    platform::ScintillaEditor &e = editor();
+    QSignalSpy checked(&checker(), &CodeChecker::checked);
+    QTest::keyClicks(&e, "<p>ok</p>");
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, "<div><img src=\"http://\">");
+    // Typing does not wait for a check.
+    QCOMPARE(checked.size(), 0);
+    QVERIFY(!checker().isUpToDate());
+    QVERIFY(checked.wait(5000));
+    QVERIFY(checker().isUpToDate());
+    QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+
+    // Red under the structure finding, orange under the forum one, nothing elsewhere.
+    const std::vector<Finding> &found = checker().findings();
+    QCOMPARE(found.size(), size_t(2));
+    QCOMPARE(found[0].kind, FindingKind::UnclosedTag);
+    QCOMPARE(found[1].kind, FindingKind::PlaceholderAddress);
+    for (long p = 0; p < e.send(Sci::SCI_GETLENGTH); ++p) {
+        const bool underStructure = p >= found[0].start && p < found[0].end;
+        const bool underForum = p >= found[1].start && p < found[1].end;
+        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p) != 0,
+                 underStructure);
+        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::ForumPostIndicator, p) != 0,
+                 underForum);
+    }
+
+    // Fixed: the red mark goes at the next pause.
+    QTest::keyClicks(&e, "</div>");
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(checker().findings().size(), size_t(1));
+    for (long p = 0; p < e.send(Sci::SCI_GETLENGTH); ++p)
+        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p), 0);
+}
+
+void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
+{
+    // A big post takes a while to check; typing goes on meanwhile. Whatever is painted must
+    // be the findings of the text as it stands when painted: results of an older text are
+    // dropped.
+    platform::ScintillaEditor &e = editor();
+    int painted = 0;
+    QByteArray lastPainted;
+    QStringList wrong;
+    connect(&checker(), &CodeChecker::checked, this, [&] {
+        ++painted;
+        lastPainted = e.rawText();
+        if (summary(checker().findings()) != summary(CheckFragment(lastPainted)))
+            wrong << QString::number(lastPainted.size());
+    });
+    InsertAtCaret(e,
+                  platform::toEightBit(
+                      QStringLiteral("<p>音画 <b>x</b> <foo>y</foo> <img src=\"http://\"></p>\r\n"))
+                      .repeated(8000));
+    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    for (int i = 0; i < 12; ++i) {
+        QTest::qWait(CodeChecker::PauseMs + 20 * i);
+        QTest::keyClicks(&e, "<foo>");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(lastPainted == e.rawText(), 30000);
+    QVERIFY(checker().isUpToDate());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
+    QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+    // Painted a few thousand at a time, in the end every one of them.
+    QVERIFY(checker().findings().size() > 10000);
+    for (const Finding &f : checker().findings()) {
+        const int indicator = isStructureFinding(f.kind) ? CodeChecker::StructureIndicator
+                                                         : CodeChecker::ForumPostIndicator;
+        QVERIFY(e.send(Sci::SCI_INDICATORVALUEAT, indicator, f.start) != 0);
+        QVERIFY(e.send(Sci::SCI_INDICATOREND, indicator, f.start) >= f.end); // neighbours merge
+    }
+}
+
+void TestCodeChecker::checkingLeavesTextAndUndoAlone()
+{
+    platform::ScintillaEditor &e = editor();
+    QTest::keyClicks(&e, "<b><i>x</b></i>");
+    QTest::keyClick(&e, Qt::Key_Return);
+    InsertAtCaret(e, FixedSnippets::FullScreenDiv);
+    QTest::keyClicks(&e, "<foo bar=1>");
+    const QByteArray text = e.rawText();
+    const QList<QByteArray> undo = undoTexts(e);
+    select(e, 3, 9);
+    const long modified = e.send(Sci::SCI_GETMODIFY);
+
+    QSignalSpy checked(&checker(), &CodeChecker::checked);
+    QVERIFY(checked.wait(5000));
+    QVERIFY(checker().findings().size() >= 4);
+    checker().currentFindings();
+
+    QCOMPARE(e.rawText(), text);
+    QCOMPARE(anchor(e), 3);
+    QCOMPARE(caret(e), 9);
+    QCOMPARE(e.send(Sci::SCI_GETMODIFY), modified);
+    QCOMPARE(e.send(Sci::SCI_CANREDO), 0);
+    QCOMPARE(undoTexts(e), undo);
+}
+
+void TestCodeChecker::callTipOnDwell()
+{
+    platform::ScintillaEditor &e = editor();
+    InsertAtCaret(e, "abc <foo>x</foo>");
+    const std::vector<Finding> &found = checker().currentFindings();
+    QCOMPARE(found.size(), size_t(1));
+
+    // The pointer rests on the squiggle, then on plain text.
+    const auto restOn = [&](long position) {
+        const QPoint at(int(e.send(Sci::SCI_POINTXFROMPOSITION, 0, position)) + 2,
+                        int(e.send(Sci::SCI_POINTYFROMPOSITION, 0, position)) + 4);
+        QTest::mouseMove(e.viewport(), at);
+        QTest::qWait(700); // the dwell time is 500 ms
+    };
+    restOn(found[0].start + 1);
+    QTRY_COMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 1);
+    QTest::mouseMove(e.viewport(), QPoint(2, 200));
+    QTRY_COMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 0);
+    restOn(1);
+    QCOMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 0);
+}
+
+void TestCodeChecker::callTipWrapping_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("short") << QStringLiteral("不认识的标记 <foo>。");
+    QTest::newRow("long Chinese with a tag in it")
+        << QStringLiteral("隐藏的自动播放音乐可能没有声音：读者与页面互动之前，浏览器会阻止有声的"
+                          "自动播放，而隐藏的播放器读者又点不到。可改用读者能自己开始播放的 "
+                          "<audio controls autoplay loop src=\"…\"></audio>。");
+}
+
+void TestCodeChecker::callTipWrapping()
+{
+    QFETCH(QString, message);
+    const int width = 40;
+    const QStringList lines = wrapForCallTip(message, width).split(QLatin1Char('\n'));
+    QString joined;
+    for (const QString &line : lines) {
+        int columns = 0;
+        for (QChar c : line)
+            columns += c.unicode() >= 0x1100 ? 2 : 1;
+        QVERIFY2(columns <= width + 2, qPrintable(line)); // a closing mark may hang over
+        QVERIFY2(!line.startsWith(QStringLiteral("，")) && !line.startsWith(QStringLiteral("。")),
+                 qPrintable(line));
+        joined += line;
+    }
+    // Nothing lost but the blanks at the breaks; Latin words stay whole.
+    QCOMPARE(joined.remove(QLatin1Char(' ')), QString(message).remove(QLatin1Char(' ')));
+    for (const QString &line : lines)
+        QVERIFY2(!line.endsWith(QStringLiteral("autopl")) && !line.startsWith(QStringLiteral("ay")),
+                 qPrintable(line));
+}
+
+void TestCodeChecker::checkCodeListsFindings()
+{
+    platform::ScintillaEditor &e = editor();
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].caption, QStringLiteral("检查代码"));
+    QCOMPARE(m_boxes.shown[0].text, QStringLiteral("没有发现问题。"));
+
+    // Asked right after typing, before the pause is over: the list is of the text as it is.
+    InsertAtCaret(e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")));
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QCOMPARE(m_boxes.shown.size(), 2);
+    const QStringList lines = m_boxes.shown[1].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("发现 2 处问题："));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("第 2 行：")) && lines[1].contains("<foo>"),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("第 3 行：")), qPrintable(lines[2]));
+    QVERIFY(checker().isUpToDate());
+}
+
+void TestCodeChecker::dialogsAndButtonsRaiseOnlyForumFindings()
+{
+    // Every dialog's OK with its initial values and every snippet button, a line each.
+    for (const char *opener :
+         {"图片按钮1", "超链接按钮1", "文字按钮1", "flash按钮1", "音乐按钮1", "嵌入按钮1"}) {
+        QVERIFY2(okDialog(opener), opener);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        click("编辑框换行");
+    }
+    for (const char *button :
+         {"换行符按钮1", "粗体按钮1", "斜体按钮1", "空格按钮1", "下划线按钮1", "段落按钮1"})
+        click(button);
+    click("编辑框换行");
+    click("全屏DIV按钮2");
+
+    QStringList found;
+    for (const Finding &f : checker().currentFindings())
+        found << QStringLiteral("%1:%2").arg(f.line).arg(int(f.kind));
+    const auto placeholder = int(FindingKind::PlaceholderAddress);
+    const auto hidden = int(FindingKind::HiddenAutoplay);
+    QCOMPARE(
+        found,
+        (QStringList{
+            QStringLiteral("1:%1").arg(placeholder), QStringLiteral("2:%1").arg(placeholder),
+            QStringLiteral("4:%1").arg(placeholder), QStringLiteral("5:%1").arg(hidden),
+            QStringLiteral("5:%1").arg(placeholder), QStringLiteral("6:%1").arg(placeholder),
+            QStringLiteral("9:%1").arg(placeholder), QStringLiteral("10:%1").arg(placeholder),
+            QStringLiteral("11:%1").arg(placeholder), QStringLiteral("12:%1").arg(placeholder)}));
+}
+
+void TestCodeChecker::everyStyleNamesItsFont()
+{
+    // A style without a font name is drawn in an arbitrary one of the fonts in use (at times
+    // style 1's 宋体), so the text's style and the colouring's must all name one.
+    platform::ScintillaEditor &e = editor();
+    const auto fontOf = [&e](int style) {
+        char font[64] = {};
+        e.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(style), font);
+        return QString::fromUtf8(font);
+    };
+    const QString defaultFont = fontOf(Sci::STYLE_DEFAULT);
+    QVERIFY(!defaultFont.isEmpty());
+    for (int style = 0; style <= 127; ++style)
+        if (style != 1)
+            QCOMPARE(fontOf(style), defaultFont);
+    QCOMPARE(fontOf(1), QStringLiteral("宋体"));
+}
+
+void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
+{
+    platform::ScintillaEditor &e = editor();
+    HtmlColouring &colouring = m_window->htmlColouring();
+    const long lexerBefore = e.send(Sci::SCI_GETLEXER);
+    // A post whose long tag wraps where the colours change, made in several undo steps.
+    InsertAtCaret(e, platform::toEightBit(QStringLiteral(
+                         "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n")));
+    QTest::keyClicks(&e, "<img src=\"http://example.com/pictures/spring-river/moonlit-night.jpg\" "
+                         "border=0 width=300>>");
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Return);
+    QTest::keyClicks(&e, "<!-- note --> &nbsp;&copy; <B> </B>");
+    QCoreApplication::processEvents();
+    const QByteArray text = e.rawText();
+    const QList<QByteArray> undo = undoTexts(e);
+    select(e, 71, 20);
+    const QList<QPoint> points = layout(e);
+    QVERIFY(undo.size() >= 3);
+    // The tag's line wraps.
+    QVERIFY(e.send(Sci::SCI_POINTYFROMPOSITION, 0, 150) >
+            e.send(Sci::SCI_POINTYFROMPOSITION, 0, 71));
+
+    colouring.setOn(true);
+    e.send(Sci::SCI_COLOURISE, 0, -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 0), long(QsciLexerHTML::Tag));
+    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 3), long(QsciLexerHTML::Attribute));
+    QCOMPARE(e.rawText(), text);
+    QCOMPARE(anchor(e), 71);
+    QCOMPARE(caret(e), 20);
+    QCOMPARE(layout(e), points);
+    QCOMPARE(undoTexts(e), undo);
+
+    // Typing while coloured groups into one undo step, as without colouring.
+    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    QTest::keyClicks(&e, "<i>x</i>");
+    Undo(e);
+    QCOMPARE(e.rawText(), text);
+
+    colouring.setOn(false);
+    QCOMPARE(e.send(Sci::SCI_GETLEXER), lexerBefore);
+    QCOMPARE(e.send(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
+    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 0), 0);
+    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 3), 0);
+    QCOMPARE(e.rawText(), text);
+    QCOMPARE(layout(e), points);
+    QCOMPARE(undoTexts(e), undo);
+    // The two spare styles are as ConfigureCodeEditor left them.
+    char font[64] = {};
+    e.SendScintilla(Sci::SCI_STYLEGETFONT, 1, font);
+    QCOMPARE(QString::fromUtf8(font), QStringLiteral("宋体"));
+    QCOMPARE(e.send(Sci::SCI_STYLEGETSIZE, 1), 12);
+    QCOMPARE(e.send(Sci::SCI_STYLEGETFORE, 6), 0xC06000);
+}
+
+void TestCodeChecker::colouringIsRemembered()
+{
+    QVERIFY(!m_window->htmlColouring().isOn()); // off unless chosen
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("语法着色")));
+    QVERIFY(m_window->htmlColouring().isOn());
+    QCOMPARE(editor().send(Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+
+    newWindow();
+    QVERIFY(m_window->htmlColouring().isOn());
+    QCOMPARE(editor().send(Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("语法着色")));
+    QVERIFY(!m_window->htmlColouring().isOn());
+
+    newWindow();
+    QVERIFY(!m_window->htmlColouring().isOn());
+}
+
+QTEST_MAIN(TestCodeChecker)
+#include "tst_codechecker.moc"

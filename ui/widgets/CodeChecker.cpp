@@ -1,0 +1,192 @@
+#include "CodeChecker.h"
+
+#include "check/FragmentCheck.h"
+#include "platform/ScintillaEditor.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+bool isWide(QChar c)
+{
+    return c.unicode() >= 0x1100;
+}
+
+// Characters a line should not start with.
+bool isClosingPunctuation(QChar c)
+{
+    return QStringLiteral("，。：；、）」”！？,.:;)!?").contains(c);
+}
+
+} // namespace
+
+QString wrapForCallTip(const QString &message, int width)
+{
+    QString wrapped;
+    int column = 0;
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const QChar c = message[i];
+        const int w = isWide(c) ? 2 : 1;
+        // Latin words move to the next line whole.
+        int wordWidth = w;
+        if (!isWide(c) && c.isLetterOrNumber() && (i == 0 || !message[i - 1].isLetterOrNumber()))
+            for (qsizetype j = i + 1;
+                 j < message.size() && !isWide(message[j]) && message[j].isLetterOrNumber(); ++j)
+                ++wordWidth;
+        if (column > 0 && column + wordWidth > width && !isClosingPunctuation(c) &&
+            (w == 2 || wordWidth > 1 || !message[i - 1].isLetterOrNumber())) {
+            wrapped += QLatin1Char('\n');
+            column = 0;
+            if (c == QLatin1Char(' '))
+                continue;
+        }
+        wrapped += c;
+        column += w;
+    }
+    return wrapped;
+}
+
+CodeChecker::CodeChecker(platform::ScintillaEditor &editor, QObject *parent)
+    : QObject(parent), m_editor(editor)
+{
+    m_editor.send(Sci::SCI_INDICSETSTYLE, StructureIndicator, Sci::INDIC_SQUIGGLEPIXMAP);
+    m_editor.send(Sci::SCI_INDICSETFORE, StructureIndicator, 0x0000D0); // red
+    m_editor.send(Sci::SCI_INDICSETSTYLE, ForumPostIndicator, Sci::INDIC_SQUIGGLEPIXMAP);
+    m_editor.send(Sci::SCI_INDICSETFORE, ForumPostIndicator, 0x0080F0); // orange
+    m_editor.send(Sci::SCI_SETMOUSEDWELLTIME, 500);
+    // Dark text on pale yellow, like a tooltip; Scintilla's default is grey on white.
+    m_editor.send(Sci::SCI_CALLTIPSETFORE, 0x202020);
+    m_editor.send(Sci::SCI_CALLTIPSETBACK, 0xE1FFFF);
+
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(PauseMs);
+    connect(&m_pause, &QTimer::timeout, this, &CodeChecker::startCheck);
+    connect(&m_running, &QFutureWatcherBase::finished, this, &CodeChecker::checkFinished);
+    connect(&m_editor, &platform::ScintillaEditor::textEdited, this, &CodeChecker::noteEdit);
+    connect(&m_editor, &Sci::SCN_DWELLSTART, this,
+            [this](int position, int, int) { showCallTip(position); });
+    connect(&m_editor, &Sci::SCN_DWELLEND, this,
+            [this](int, int, int) { m_editor.send(Sci::SCI_CALLTIPCANCEL); });
+
+    if (m_editor.send(Sci::SCI_GETLENGTH) > 0)
+        noteEdit();
+}
+
+// A check still running finishes in the thread pool and its result is dropped.
+CodeChecker::~CodeChecker() = default;
+
+void CodeChecker::noteEdit()
+{
+    ++m_edit;
+    m_pause.start();
+}
+
+void CodeChecker::setPlayableFormats(const PlayableFormats &formats)
+{
+    if (formats == m_formats)
+        return;
+    m_formats = formats;
+    noteEdit();
+}
+
+void CodeChecker::startCheck()
+{
+    if (m_running.isRunning()) {
+        m_checkAgain = true;
+        return;
+    }
+    // An empty text has nothing to find and needs no thread.
+    if (m_editor.send(Sci::SCI_GETLENGTH) == 0) {
+        paint({}, m_edit);
+        return;
+    }
+    m_runningEdit = m_edit;
+    m_running.setFuture(QtConcurrent::run(
+        [text = m_editor.rawText(), formats = m_formats] { return CheckFragment(text, formats); }));
+}
+
+void CodeChecker::checkFinished()
+{
+    // Painted only for the text it was made of, and only once.
+    if (m_runningEdit == m_edit && m_paintedEdit != m_edit)
+        paint(m_running.result(), m_runningEdit);
+    if (m_checkAgain) {
+        m_checkAgain = false;
+        startCheck();
+    }
+}
+
+const std::vector<Finding> &CodeChecker::currentFindings()
+{
+    if (!isUpToDate()) {
+        m_pause.stop();
+        m_checkAgain = false;
+        paint(CheckFragment(m_editor.rawText(), m_formats), m_edit);
+    }
+    return m_findings;
+}
+
+void CodeChecker::paint(std::vector<Finding> findings, quint64 edit)
+{
+    const long length = m_editor.send(Sci::SCI_GETLENGTH);
+    for (const int indicator : {StructureIndicator, ForumPostIndicator}) {
+        m_editor.send(Sci::SCI_SETINDICATORCURRENT, indicator);
+        m_editor.send(Sci::SCI_INDICATORCLEARRANGE, 0, length);
+    }
+    m_findings = std::move(findings);
+    m_paintedEdit = edit;
+    // The findings in sight go first.
+    const long firstVisible = m_editor.send(
+        Sci::SCI_POSITIONFROMLINE,
+        m_editor.send(Sci::SCI_DOCLINEFROMVISIBLE, m_editor.send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    m_nextToFill = size_t(std::lower_bound(m_findings.begin(), m_findings.end(), firstVisible,
+                                           [](const Finding &f, long p) { return f.end <= p; }) -
+                          m_findings.begin());
+    m_leftToFill = m_findings.size();
+    fillSome();
+}
+
+void CodeChecker::fillSome()
+{
+    // Tens of thousands of marks in a big document are filled a few thousand at a time, so
+    // typing that resumes meanwhile never waits long; an edit stops the filling, and the
+    // next check paints afresh.
+    constexpr size_t MarksPerTurn = 2000;
+    if (m_paintedEdit != m_edit)
+        return;
+    for (size_t n = 0; m_leftToFill > 0 && n < MarksPerTurn; ++n, --m_leftToFill) {
+        if (m_nextToFill >= m_findings.size())
+            m_nextToFill = 0;
+        const Finding &f = m_findings[m_nextToFill++];
+        m_editor.send(Sci::SCI_SETINDICATORCURRENT,
+                      isStructureFinding(f.kind) ? StructureIndicator : ForumPostIndicator);
+        m_editor.send(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(f.start),
+                      long(f.end - f.start));
+    }
+    if (m_leftToFill > 0)
+        QMetaObject::invokeMethod(this, &CodeChecker::fillSome, Qt::QueuedConnection);
+    else
+        emit checked();
+}
+
+void CodeChecker::showCallTip(int position)
+{
+    if (position < 0 || !isUpToDate())
+        return;
+    QStringList messages;
+    for (const Finding &f : m_findings) {
+        if (f.start > position)
+            break;
+        if (position < f.end)
+            messages << wrapForCallTip(f.message);
+    }
+    if (messages.isEmpty())
+        return;
+    const QByteArray tip = messages.join(QLatin1Char('\n')).toUtf8();
+    m_editor.SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<unsigned long>(position),
+                           tip.constData());
+}
