@@ -63,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -532,6 +533,9 @@ std::optional<std::string> spawnChild(std::vector<std::string> args,
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
+    // The browser's start-up chatter would bury the table; OHE_BENCH_VERBOSE=1 keeps it.
+    if (!std::getenv("OHE_BENCH_VERBOSE"))
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     static const std::string self =
         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
@@ -709,6 +713,11 @@ void measureStartUp(int runs, const QString &folder)
     if (!old.pss.empty())
         addRow("  program / old mode, for reference",
                format("%.2f x", program.pss.median() / old.pss.median()));
+    // PSS shares a library's pages among all processes that map it, the machine's other
+    // programs included; RSS does not depend on them.
+    addRow("idle memory (RSS), for reference", "");
+    for (const Kind &k : kinds)
+        addRow(std::string("  ") + k.name, k.rss.spread("%.1f", "MiB"));
 }
 
 void measurePreview(int runs, int warmRuns)
@@ -1085,7 +1094,8 @@ int runBenchmarks(int argc, char **argv)
             const QByteArray document = fiveMegabyteDocument();
             say(format("measuring the editor paths on a %.1f MB document...",
                        document.size() / 1048576.0));
-            measureInsert(window, document, runs);
+            // Single inserts are short: many, so the median is not one busy moment's.
+            measureInsert(window, document, std::max(runs, 201));
             measureCaptureAndSave(window, document, runs);
             measureFragmentCheck(runs);
         }
