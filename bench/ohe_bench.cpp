@@ -903,7 +903,15 @@ void checkBareEditorSettings(platform::ScintillaEditor &program)
 // About 5 MB of 8-bit text: HTML lines mixing Chinese and ASCII, CR LF line ends.
 QByteArray fiveMegabyteDocument()
 {
-    return platform::toEightBit(postText(5 * 1048576, QStringLiteral("\r\n")));
+    const QByteArray line =
+        platform::toEightBit(QStringLiteral("<P>音画论坛 Harrowby 第%1行：<IMG src=\"图片地址\" "
+                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"));
+    QByteArray text;
+    const qsizetype size = 5 * 1024 * 1024;
+    text.reserve(size + 256);
+    for (int i = 0; text.size() < size; ++i)
+        text += QByteArray(line).replace("%1", QByteArray::number(i));
+    return text;
 }
 
 void measureInsert(MainWindow &window, const QByteArray &document, int runs)
