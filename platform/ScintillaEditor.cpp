@@ -3,6 +3,7 @@
 #include "Clipboard.h"
 #include "EightBitText.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -19,7 +20,13 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
     // name in whichever of the fonts in use comes first in a map ordered by memory address,
     // so plain text came out now and then in the 宋体 of ConfigureCodeEditor's style 1.
     send(SCI_STYLECLEARALL);
-    updateModificationEvents(QAccessible::isActive());
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(plainAccessibleWhileNoToolListens);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    m_assistiveToolListening = QAccessible::isActive();
+    updateModificationEvents(m_assistiveToolListening);
     QAccessible::installActivationObserver(this);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
         if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
@@ -34,7 +41,31 @@ ScintillaEditor::~ScintillaEditor()
 
 void ScintillaEditor::accessibilityActiveChanged(bool active)
 {
+    m_assistiveToolListening = active;
     updateModificationEvents(active);
+    // Qt keeps the interface it made; one of the wrong kind is dropped, so the next question
+    // makes the kind that fits.
+    if (QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this)) {
+        if ((cached->textInterface() != nullptr) != active)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    }
+}
+
+QAccessibleInterface *ScintillaEditor::plainAccessibleWhileNoToolListens(const QString &className,
+                                                                         QObject *object)
+{
+    // Qt makes a widget's accessible interface on focus changes whether or not an assistive
+    // tool listens, and QScintilla's own interface then answers every UI update (each
+    // keystroke, each piece of background line wrapping) with the caret's character offset,
+    // counted from the start of the document: linear in the document per update, so a large
+    // paste with the caret at its end keeps the editor busy for a time that grows with the
+    // square of its size. Without a listener this plain interface stands in, and QScintilla's
+    // is made once a tool listens.
+    auto *editor = qobject_cast<ScintillaEditor *>(object);
+    if (!editor || editor->m_assistiveToolListening ||
+        className != QLatin1String(staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(editor, QAccessible::EditableText);
 }
 
 void ScintillaEditor::updateModificationEvents(bool accessibilityActive)

@@ -78,8 +78,9 @@ struct EditorSettings
 // text (GBK) is converted here and nowhere else, so callers hand in and get back GBK bytes
 // while positions stay the editor's own.
 //
-// It sends SCN_MODIFIED only before each change (textEdited), and the full set only while
-// an assistive tool is listening: see updateModificationEvents().
+// It sends SCN_MODIFIED only before each change (textEdited), and the full set, and has a
+// QScintilla accessible interface, only while an assistive tool is listening: see
+// updateModificationEvents() and plainAccessibleWhileNoToolListens().
 class ScintillaEditor : public QsciScintillaBase, private QAccessible::ActivationObserver
 {
     Q_OBJECT
@@ -145,6 +146,10 @@ protected:
 
 private:
     void updateModificationEvents(bool accessibilityActive);
+    static QAccessibleInterface *plainAccessibleWhileNoToolListens(const QString &className,
+                                                                   QObject *object);
+
+    bool m_assistiveToolListening = false;
 };
 
 // The local files among dragged data (a file manager's drag), in the order given.

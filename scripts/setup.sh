@@ -14,6 +14,9 @@ packages=(
     fonts-noto-cjk fontconfig
     # The packaging tests: validators, the .deb's dependencies, lintian, the manual pages.
     desktop-file-utils appstream dpkg-dev lintian man-db file
+    # The start test and the benchmark run on a virtual X server, which the benchmark
+    # watches through the X Damage extension.
+    xvfb xauth libxcb-damage0-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "ui/widgets/EditorContextMenu.h"
 #include "ui/windows/MainWindowDesign.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +47,7 @@ private slots:
     void inputMethodCommitLands();
 
     void fullScreenDivTemplate();
+    void accessibleTextOnlyWhileAToolListens();
 
     void contextMenu_data();
     void contextMenu();
@@ -357,6 +359,26 @@ void TestEditorOperations::inputMethodCommitLands()
     event.setCommitString(commit);
     QApplication::sendEvent(m_editor, &event);
     QCOMPARE(m_editor->text(), expected);
+}
+
+void TestEditorOperations::accessibleTextOnlyWhileAToolListens()
+{
+    // Focus and typing make Qt ask for the editor's accessible interface even when no
+    // assistive tool listens. QScintilla's own interface would then count the caret's
+    // character offset from the document's start on every UI update; a plain one stands in.
+    m_editor->setFocus();
+    QTest::keyClicks(m_editor, QStringLiteral("abc"));
+    QAccessibleInterface *plain = QAccessible::queryAccessibleInterface(m_editor);
+    QVERIFY(plain);
+    QVERIFY(!plain->textInterface());
+
+    // Once a tool listens it gets the text.
+    QAccessible::setActive(true);
+    QAccessibleInterface *full = QAccessible::queryAccessibleInterface(m_editor);
+    QVERIFY(full && full->textInterface());
+    QCOMPARE(full->textInterface()->characterCount(), 3);
+    QAccessible::setActive(false);
+    QVERIFY(!QAccessible::queryAccessibleInterface(m_editor)->textInterface());
 }
 
 void TestEditorOperations::fullScreenDivTemplate()

@@ -348,6 +348,7 @@ private slots:
     void showsTheEditorTextAsAPage_data();
     void showsTheEditorTextAsAPage();
     void windowHasItsDesign();
+    void paintsThePage();
     void closeButtonDeletesTheFileEscKeepsIt();
     void secondPreviewShowsNewContent();
     void followsTheCurrentDirectory();
@@ -522,6 +523,31 @@ void TestPreview::windowHasItsDesign()
         QTest::mouseMove(&window, QPoint(33, 380));
         QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(33, 380));
         QTRY_COMPARE(window.pos(), start + QPoint(30, 20));
+    }));
+}
+
+void TestPreview::paintsThePage()
+{
+    // The browser draws in software (no OpenGL in the process): the page's pixels must reach
+    // the window, a block in its exact colour and the Chinese text in dark strokes.
+    setCode(QStringLiteral("<div style=\"width:200px;height:40px;background:#3060C0\"></div>"
+                           "<p style=\"font-size:24px;color:#000000\">春江潮水连海平</p>"));
+    QVERIFY(preview([&](PreviewWindow &window) {
+        QWidget *place = window.control(QStringLiteral("互联网浏览器1"));
+        int block = 0, dark = 0;
+        const auto count = [&] {
+            const QImage shot = place->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            block = dark = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+                for (int x = 0; x < shot.width(); ++x) {
+                    block += (line[x] & 0xFFFFFF) == 0x3060C0;
+                    dark += qGray(line[x]) < 64;
+                }
+            }
+            return block == 200 * 40 && dark > 200;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(count(), WebTimeout);
     }));
 }
 
@@ -1394,9 +1420,8 @@ int main(int argc, char *argv[])
     // Chromium refuses to run as root with its sandbox on; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // As in the program: set before the application object exists, though the browser
-    // module is loaded only later.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program, nothing about OpenGL is set before the application object exists:
+    // the browser module prepares its own software rendering.
     QApplication app(argc, argv);
     TestPreview test;
     return QTest::qExec(&test, argc, argv);

@@ -125,8 +125,8 @@ int main(int argc, char *argv[])
     // Chromium refuses to run as root with its sandbox on; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // As in the program.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program, nothing about OpenGL is set before the application object exists:
+    // the browser module prepares its own software rendering.
     QApplication app(argc, argv);
     TestPreviewHelpers test;
     return QTest::qExec(&test, argc, argv);

@@ -10,9 +10,11 @@
 
 void prepareProcess(const QString &programFolder)
 {
-    // The preview's browser shares OpenGL contexts; this must be set before the
-    // application object exists, even though the browser is loaded only later.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL at start: the browser module sets itself up for software rendering on the
+    // first preview. A benchmark aid starts the program the old way, with the shared OpenGL
+    // contexts attribute that brings up OpenGL at start, to compare the two in one run.
+    if (qEnvironmentVariableIntValue("OSTRELHTML_SHARE_OPENGL_CONTEXTS") == 1)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Before anything reads fontconfig, the preview's browser included.
     platform::useProgramFontconfig(programFolder);
 }

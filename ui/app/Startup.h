@@ -5,8 +5,9 @@
 // The program's start, in the two steps around the application object, shared by main()
 // and the start-up benchmark so that the benchmark measures the real start.
 
-// Before the application object exists: what the preview's browser needs set that early,
-// and the program's fontconfig file. `programFolder` empty: the running program's folder.
+// Before the application object exists: the program's fontconfig file, and only for the
+// benchmark's "old mode" (OSTRELHTML_SHARE_OPENGL_CONTEXTS=1) the shared OpenGL contexts
+// attribute. `programFolder` empty: the running program's folder.
 void prepareProcess(const QString &programFolder = QString());
 
 // After the application object exists: the Song face aliases, the names, Qt's own dialogs
