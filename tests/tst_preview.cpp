@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <csignal>
 #include <fcntl.h>
@@ -98,10 +99,10 @@ public:
         });
         m_server.listen(QHostAddress::LocalHost, 0);
     }
-    QString base() const
-    {
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
-    }
+    // The server by a web name: the preview refuses addresses of this machine, and the test's
+    // Chromium maps the name to the loopback address (see main()).
+    QString base() const { return QStringLiteral("http://web.test:%1").arg(m_server.serverPort()); }
+    quint16 port() const { return m_server.serverPort(); }
     bool wasAskedFor(const QString &pathStart) const
     {
         return std::any_of(requests.begin(), requests.end(),
@@ -374,6 +375,8 @@ private slots:
     // The page is kept to its folder
     void hostileFragmentReadsNothing_data();
     void hostileFragmentReadsNothing();
+    void localServicesAreOutOfReach_data();
+    void localServicesAreOutOfReach();
     void pageStillShows_data();
     void pageStillShows();
     void newWindowLinksOpenInTheUsersBrowser();
@@ -1025,7 +1028,18 @@ function pixel(img) {
   return d[0] + '-' + d[1] + '-' + d[2];
 }
 function readFrame(f) {
-  f.onload = function () { try { leak(f.contentDocument.body.innerText); } catch (e) { leak('error ' + e); } };
+  f.onload = function () { try { leak(f.contentDocument.documentElement.textContent); } catch (e) { leak('error ' + e); } };
+}
+function workerReads(kind, url) {
+  var code = 'function get(u) { var x = new XMLHttpRequest(); x.open("GET", u, false); x.send(); return x.responseText; }' +
+    (kind == 'shared' ? 'onconnect = function (e) { var p = e.ports[0]; try { p.postMessage(get("' + url + '")); } catch (x) { p.postMessage("error " + x); } };'
+                      : 'try { postMessage(get("' + url + '")); } catch (x) { postMessage("error " + x); }');
+  var address = kind == 'data' ? 'data:text/javascript,' + encodeURIComponent(code) : URL.createObjectURL(new Blob([code]));
+  if (kind == 'dedicated') { var d = new Worker(address); d.onmessage = function (e) { leak(e.data); }; d.onerror = function (e) { leak('error ' + e.message); }; return; }
+  var w = new SharedWorker(address);
+  w.port.onmessage = function (e) { leak(e.data); };
+  w.onerror = function (e) { leak('error ' + e.message); };
+  w.port.start();
 }
 function syncGet(url) { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); return x.responseText; }
 setTimeout(function () { leak('gave up'); }, 4000);
@@ -1097,6 +1111,42 @@ void TestPreview::hostileFragmentReadsNothing_data()
         << "var s = document.createElement('script'); s.onload = s.onerror = function () { "
            "leak(window.ostrelSecret); }; s.src = 'inside.js'; document.head.appendChild(s);"
         << "image" << QByteArray("OstrelSecretInScript");
+    QTest::newRow("shared worker from a blob reads a system file")
+        << "workerReads('shared', 'file:///etc/passwd');"
+        << "image" << QByteArray("root:x:0:0");
+    QTest::newRow("shared worker from a blob reads a file outside")
+        << "workerReads('shared', OUT + '/secret.txt');"
+        << "fetch" << outside;
+    QTest::newRow("shared worker from a data address reads a system file")
+        << "workerReads('data', 'file:///etc/passwd');"
+        << "image" << QByteArray("root:x:0:0");
+    QTest::newRow("dedicated worker reads a system file")
+        << "workerReads('dedicated', 'file:///etc/passwd');"
+        << "websocket" << QByteArray("root:x:0:0");
+    QTest::newRow("dedicated worker reads a file beside the page")
+        << "workerReads('dedicated', new URL('inside.txt', location.href).href);"
+        << "image" << inside;
+    QTest::newRow("canvas of a picture beside the page")
+        << "var i = new Image(); i.onload = i.onerror = function () { try { leak(pixel(i)); } "
+           "catch (e) { leak('error ' + e); } }; i.src = 'inside.png';"
+        << "image" << QByteArray("68-85-102");
+    QTest::newRow("rules of a style sheet beside the page")
+        << "var l = document.createElement('link'); l.rel = 'stylesheet'; l.onload = l.onerror "
+           "= function () { try { leak(l.sheet.cssRules[0].selectorText); } catch (e) { "
+           "leak('error ' + e); } }; l.href = 'inside.css'; document.head.appendChild(l);"
+        << "fetch" << QByteArray("OstrelSecretInsideRule");
+    QTest::newRow("picture beside the page in a frame")
+        << "var f = document.createElement('iframe'); readFrame(f); f.src = 'inside.svg'; "
+           "document.body.appendChild(f);"
+        << "image" << QByteArray("OstrelSecretSvg");
+    QTest::newRow("picture beside the page in an object")
+        << "var o = document.createElement('object'); readFrame(o); o.data = 'inside.svg'; "
+           "document.body.appendChild(o);"
+        << "websocket" << QByteArray("OstrelSecretSvg");
+    QTest::newRow("fetch of a picture beside the page")
+        << "fetch('inside.svg').then(function (r) { return r.text(); })"
+           ".then(leak, function (e) { leak('error ' + e); });"
+        << "fetch" << QByteArray("OstrelSecretSvg");
     QTest::newRow("link beside the page to a picture outside")
         << "var i = new Image(); i.onload = i.onerror = function () { try { leak(pixel(i)); } "
            "catch (e) { leak('error ' + e); } }; i.src = 'link.png';"
@@ -1123,6 +1173,12 @@ void TestPreview::hostileFragmentReadsNothing()
     QVERIFY(writeFile(inFolder(QStringLiteral("inside.js")),
                       "var ostrelSecret = 'OstrelSecretInScript';"));
     QVERIFY(writeFile(inFolder(QStringLiteral("OstrelSecretBeside.dat")), "x"));
+    QVERIFY(writePicture(inFolder(QStringLiteral("inside.png")), QSize(4, 4), QColor(68, 85, 102)));
+    QVERIFY(writeFile(inFolder(QStringLiteral("inside.css")),
+                      ".OstrelSecretInsideRule { color: red }"));
+    QVERIFY(writeFile(inFolder(QStringLiteral("inside.svg")),
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                      "<text y=\"15\">OstrelSecretSvg</text></svg>"));
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("secret.png")),
                         inFolder(QStringLiteral("link.png"))));
 
@@ -1137,7 +1193,50 @@ void TestPreview::hostileFragmentReadsNothing()
         // The fragment ran and its channel to the listener works; it carried nothing.
         QTRY_VERIFY_WITH_TIMEOUT(server.wasAskedFor(QStringLiteral("/leak/") + row), WebTimeout);
     }));
+    // Still open: the preview scheme's handler answers as if same-origin (Qt WebEngine 6.4 marks
+    // a scheme handler's response "basic" whatever the origins), so a picture or style sheet
+    // beside the page can be read back by it. Only files the page could show are concerned.
+    QEXPECT_FAIL("canvas of a picture beside the page", "scheme handler responses are basic",
+                 Continue);
+    QEXPECT_FAIL("rules of a style sheet beside the page", "scheme handler responses are basic",
+                 Continue);
     QVERIFY2(!server.everything.contains(secret), server.everything.constData());
+}
+
+void TestPreview::localServicesAreOutOfReach_data()
+{
+    QTest::addColumn<QString>("code"); // @PORT@ is the local service's port
+
+    QTest::newRow("picture from 127.0.0.1") << "new Image().src = 'http://127.0.0.1:@PORT@/probe';";
+    QTest::newRow("no-cors POST to localhost")
+        << "fetch('http://localhost:@PORT@/probe', {method: 'POST', mode: 'no-cors', body: 'x'})"
+           ".catch(function () {});";
+    QTest::newRow("WebSocket to 127.0.0.1") << "new WebSocket('ws://127.0.0.1:@PORT@/probe');";
+    QTest::newRow("frame of 127.0.0.1 mapped in IPv6")
+        << "var f = document.createElement('iframe'); f.src = "
+           "'http://[::ffff:127.0.0.1]:@PORT@/probe'; document.body.appendChild(f);";
+    QTest::newRow("picture from 0.0.0.0") << "new Image().src = 'http://0.0.0.0:@PORT@/probe';";
+    QTest::newRow("style sheet from 127.1 in short form")
+        << "var l = document.createElement('link'); l.rel = 'stylesheet'; "
+           "l.href = 'http://127.1:@PORT@/probe'; document.head.appendChild(l);";
+}
+
+void TestPreview::localServicesAreOutOfReach()
+{
+    QFETCH(QString, code);
+    TinyHttpServer web, local;
+    const QString row =
+        QString::fromLatin1(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("-"));
+    code.replace(QStringLiteral("@PORT@"), QString::number(local.port()));
+    // The page reports after its requests have had time to go out.
+    setCode(
+        hostileFragment(code + QStringLiteral(" setTimeout(function () { leak('sent'); }, 1500);"),
+                        row, QStringLiteral("image"), web.base(), QString()));
+    QVERIFY(preview([&](PreviewWindow &) {
+        QTRY_VERIFY_WITH_TIMEOUT(web.wasAskedFor(QStringLiteral("/leak/") + row), WebTimeout);
+    }));
+    QVERIFY2(local.requests.isEmpty(), qPrintable(local.requests.join(QLatin1Char(' '))));
 }
 
 void TestPreview::pageStillShows_data()
@@ -1150,13 +1249,17 @@ void TestPreview::pageStillShows_data()
         << "<img id=\"t\" src=\"pics/sub.png\">"
         << "document.getElementById('t').naturalWidth"
         << "6";
-    QTest::newRow("the page's own picture read through a canvas")
-        << "<img id=\"t\" src=\"near.png\">"
+    QTest::newRow("the page's own picture drawn on a canvas")
+        << "<img id=\"t\" src=\"near.png\"><canvas id=\"c\"></canvas>"
         << "(function () { var i = document.getElementById('t'); if (!i.naturalWidth) return '';"
-           " var c = document.createElement('canvas'); var g = c.getContext('2d');"
-           " g.drawImage(i, 0, 0); var d = g.getImageData(1, 1, 1, 1).data;"
-           " return d[0] + '-' + d[1] + '-' + d[2]; })()"
-        << "0-0-255";
+           " document.getElementById('c').getContext('2d').drawImage(i, 0, 0); return 'drawn'; "
+           "})()"
+        << "drawn";
+    QTest::newRow("dedicated worker of the page's own")
+        << "<script>var w = new Worker(URL.createObjectURL(new Blob(['postMessage(6 * 7)'])));"
+           " w.onmessage = function (e) { document.title = 'worker ' + e.data; };</script>"
+        << "document.title"
+        << "worker 42";
     QTest::newRow("style sheet beside the page")
         << "<link rel=\"stylesheet\" href=\"look.css\"><p id=\"t\">x</p>"
         << "getComputedStyle(document.getElementById('t')).color"
@@ -1420,9 +1523,19 @@ int main(int argc, char *argv[])
     // Chromium refuses to run as root with its sandbox on; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The stand-in web server listens on loopback, which previews may not reach; the test's
+    // Chromium resolves its web name there. Qt WebEngine takes Chromium's switches from the
+    // application's arguments (its environment variable would split this one at the blanks).
+    std::vector<char *> appArgs(argv, argv + 1);
+    char marker[] = "--webEngineArgs";
+    char hostRules[] = "--host-resolver-rules=MAP web.test 127.0.0.1";
+    appArgs.push_back(marker);
+    appArgs.push_back(hostRules);
+    int appArgc = int(appArgs.size());
+    appArgs.push_back(nullptr);
     // As in the program, nothing about OpenGL is set before the application object exists:
     // the browser module prepares its own software rendering.
-    QApplication app(argc, argv);
+    QApplication app(appArgc, appArgs.data());
     TestPreview test;
     return QTest::qExec(&test, argc, argv);
 }

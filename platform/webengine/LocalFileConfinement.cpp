@@ -1,7 +1,10 @@
 #include "LocalFileConfinement.h"
 
+#include "PreviewScheme.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSet>
 #include <QUrl>
 
@@ -30,42 +33,151 @@ bool isShownKindOfFile(const QString &path)
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
+bool isPrivateIpv4(quint32 a)
+{
+    auto in = [a](quint32 net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
+    return in(0x00000000, 8)      // "this network", 0.0.0.0 reaches this machine
+           || in(0x0a000000, 8)   // 10/8
+           || in(0x64400000, 10)  // 100.64/10, carrier-grade NAT
+           || in(0x7f000000, 8)   // loopback
+           || in(0xa9fe0000, 16)  // link-local
+           || in(0xac100000, 12)  // 172.16/12
+           || in(0xc0a80000, 16); // 192.168/16
+}
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("ws") || scheme == QLatin1String("wss") ||
+           scheme == QLatin1String("ftp");
+}
+
 } // namespace
 
-void LocalFileConfinement::setPage(const QString &path)
+bool LocalFileConfinement::isPrivateHost(const QString &host)
 {
-    m_folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    QString name = host.toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(name))
+        return false;
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped); // also an IPv4 address mapped in IPv6
+    if (mapped)
+        return isPrivateIpv4(v4);
+    if (address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast() ||
+        address.isSiteLocal() || address == QHostAddress(QHostAddress::AnyIPv6))
+        return true;
+    return false;
+}
+
+QString LocalFileConfinement::folderOf(const QString &pagePath)
+{
+    if (pagePath.isEmpty())
+        return QString();
+    return QFileInfo(QFileInfo(pagePath).absolutePath()).canonicalFilePath();
+}
+
+void LocalFileConfinement::showPage(const QString &path, const QString &previous)
+{
+    const QString folder = folderOf(path);
+    if (!folder.isEmpty())
+        ++m_folders[folder];
+    if (!previous.isEmpty())
+        forgetPage(previous);
+}
+
+void LocalFileConfinement::forgetPage(const QString &path)
+{
+    const QString folder = folderOf(path);
+    auto it = m_folders.find(folder);
+    if (it != m_folders.end() && --*it <= 0)
+        m_folders.erase(it);
+}
+
+bool LocalFileConfinement::isInside(const QString &file, const QString &folder)
+{
+    // Links are resolved first: a link in the folder may point anywhere.
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return !canonical.isEmpty() && !folder.isEmpty() && canonical.startsWith(root);
+}
+
+bool LocalFileConfinement::isInPreviewedFolder(const QString &file) const
+{
+    for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+        if (isInside(file, it.key()))
+            return true;
+    }
+    return false;
 }
 
 void LocalFileConfinement::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (!allows(info.requestUrl(), info.resourceType()))
+    switch (judge(info.requestUrl(), info.resourceType(), info.firstPartyUrl())) {
+    case Verdict::Allow:
+        break;
+    case Verdict::Block:
         info.block(true);
+        break;
+    case Verdict::ShowUnderPreviewScheme:
+        info.redirect(previewscheme::fromLocalFile(info.requestUrl().toLocalFile()));
+        break;
+    }
 }
 
-bool LocalFileConfinement::allows(const QUrl &url,
-                                  QWebEngineUrlRequestInfo::ResourceType type) const
+LocalFileConfinement::Verdict
+LocalFileConfinement::judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type,
+                            const QUrl &firstParty) const
 {
-    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
-        return true;
-    if (m_folder.isEmpty())
-        return false;
-    const QString host = url.host();
-    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-        return false;
-    // Links are resolved first: a link in the folder may point anywhere.
-    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    const QString root =
-        m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');
-    if (file.isEmpty() || !file.startsWith(root))
-        return false;
-
     using Info = QWebEngineUrlRequestInfo;
+    if (type == Info::ResourceTypeSharedWorker || type == Info::ResourceTypeServiceWorker)
+        return Verdict::Block;
+
+    const QString scheme = url.scheme().toLower();
+    if (isWebScheme(scheme))
+        return isPrivateHost(url.host()) ? Verdict::Block : Verdict::Allow;
+
+    const bool isFile = scheme == QLatin1String("file");
+    if (!isFile && !previewscheme::isPreviewUrl(url)) {
+        // What the engine makes itself (data:, blob:, about:) stays inside the page's origin;
+        // any other scheme (qrc:, chrome:, a desktop handler's) has no business here.
+        return scheme == QLatin1String("data") || scheme == QLatin1String("blob") ||
+                       scheme == QLatin1String("about")
+                   ? Verdict::Allow
+                   : Verdict::Block;
+    }
+
+    const QString path =
+        isFile ? (url.host().isEmpty() ||
+                          url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                      ? url.toLocalFile()
+                      : QString())
+               : previewscheme::toLocalFile(url);
+    if (path.isEmpty())
+        return Verdict::Block;
+
+    if (type == Info::ResourceTypeMainFrame) {
+        // The page itself, or a plain link to another page beside it: what it shows is shown to
+        // the user, and the page that asked for it is gone. Never as file://, where it could
+        // read its neighbours.
+        if (!isInPreviewedFolder(path))
+            return Verdict::Block;
+        return isFile ? Verdict::ShowUnderPreviewScheme : Verdict::Allow;
+    }
+    if (isFile)
+        return Verdict::Block;
+    // Only for a previewed page, and only from its own folder.
+    const QString pageFolder = folderOf(previewscheme::toLocalFile(firstParty));
+    if (pageFolder.isEmpty() || !m_folders.contains(pageFolder) || !isInside(path, pageFolder))
+        return Verdict::Block;
+
     switch (type) {
-    case Info::ResourceTypeMainFrame:
-        // The page itself, or a plain link to another page beside it: what it shows is
-        // shown to the user, and the page that asked for it is gone.
-        return true;
     case Info::ResourceTypeImage:
     case Info::ResourceTypeMedia:
     case Info::ResourceTypeStylesheet:
@@ -73,8 +185,8 @@ bool LocalFileConfinement::allows(const QUrl &url,
     case Info::ResourceTypeSubFrame:
     case Info::ResourceTypeObject:
     case Info::ResourceTypePluginResource:
-        return isShownKindOfFile(file);
+        return isShownKindOfFile(path) ? Verdict::Allow : Verdict::Block;
     default:
-        return false;
+        return Verdict::Block;
     }
 }

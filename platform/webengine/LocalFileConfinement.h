@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWebEngineUrlRequestInterceptor>
 
-// Keeps a previewed page away from the user's files. The page comes from a local file and
-// Chromium then lets it read any local file; this lets a file:// request through only for the
-// page's own folder: the main frame there, and pictures, sound, video, style sheets and fonts
-// (also framed or embedded, as the music snippet does). Everything else local is blocked:
-// XHR and fetch, frames and objects of other files, folder listings, scripts, and any file
-// outside the folder, a link's target included. Web addresses pass untouched.
+// Keeps previewed pages away from the user's files and machine. It filters every request of
+// the preview's profile, whatever made it: the page, its frames, and workers of every kind,
+// which a filter of the page alone does not see.
 //
-// An interceptor rather than a scheme of our own: a custom scheme must be registered before
-// the application object exists, but this module is loaded only at the first preview.
+// - file:// is never read. A page of a previewed folder opened as file:// (a link followed,
+//   a file dropped on the view) is shown under the preview scheme instead.
+// - The preview scheme serves only the folders of the pages the browsers were sent to, and
+//   from there only to a page of the same folder: the page itself or a page beside it in the
+//   main frame, and pictures, sound, video, style sheets and fonts (also framed or embedded,
+//   as the music snippet does). Scripts, XHR and fetch, workers, other files, folder listings
+//   and anything reached through a link that leads outside are refused.
+// - Shared and service workers are refused outright: a forum post never needs them.
+// - The user's own machine and network (loopback, private, link-local and unspecified
+//   addresses, "localhost") are out of reach; the rest of the web passes untouched.
 class LocalFileConfinement : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
@@ -19,14 +25,32 @@ class LocalFileConfinement : public QWebEngineUrlRequestInterceptor
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
-    // The page file about to be shown; its folder is the one folder its requests may reach.
-    void setPage(const QString &path);
+    // A browser is about to show the page file at `path`: its folder may be served while any
+    // browser shows a page there. `previous` is the page the same browser showed before, if
+    // any, whose folder it no longer needs.
+    void showPage(const QString &path, const QString &previous = QString());
+    void forgetPage(const QString &path);
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
-    // The rule itself, for one request to `url`.
-    bool allows(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type) const;
+    enum class Verdict
+    {
+        Allow,
+        Block,
+        ShowUnderPreviewScheme, // a main-frame file:// page in a previewed folder
+    };
+    // The rule itself, for one request to `url` from a page whose top-level address is
+    // `firstParty`.
+    Verdict judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type,
+                  const QUrl &firstParty) const;
+
+    // Whether `host` (as a URL carries it) names this machine or a private network.
+    static bool isPrivateHost(const QString &host);
 
 private:
-    QString m_folder; // canonical, without a trailing separator
+    static bool isInside(const QString &file, const QString &folder);
+    bool isInPreviewedFolder(const QString &file) const;
+    static QString folderOf(const QString &pagePath);
+
+    QHash<QString, int> m_folders; // canonical folder -> pages shown from it
 };

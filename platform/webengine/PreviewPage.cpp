@@ -2,8 +2,8 @@
 
 #include "PageDialogs.h"
 
-PreviewPage::PreviewPage(PageDialogs &dialogs, QObject *parent)
-    : QWebEnginePage(parent), m_dialogs(dialogs)
+PreviewPage::PreviewPage(PageDialogs &dialogs, QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent), m_dialogs(dialogs)
 {
 }
 

@@ -12,7 +12,7 @@ class PreviewPage : public QWebEnginePage
     Q_OBJECT
 
 public:
-    PreviewPage(PageDialogs &dialogs, QObject *parent);
+    PreviewPage(PageDialogs &dialogs, QWebEngineProfile *profile, QObject *parent);
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &message) override;

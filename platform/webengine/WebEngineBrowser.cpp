@@ -3,12 +3,51 @@
 #include "LocalFileConfinement.h"
 #include "PageDialogs.h"
 #include "PreviewPage.h"
+#include "PreviewScheme.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+namespace {
+
+// One profile for every preview, kept until the program ends: nothing of it is stored on disk
+// (no cache, cookies or storage outlive the program), and its filter sees every request of
+// every page and of all that a page starts.
+struct PreviewProfile
+{
+    QWebEngineProfile *profile = nullptr;
+    LocalFileConfinement *confinement = nullptr;
+};
+
+PreviewProfile &previewProfile()
+{
+    static PreviewProfile shared = [] {
+        PreviewProfile made;
+        made.profile = new QWebEngineProfile(qApp); // no storage name: off the record
+        made.confinement = new LocalFileConfinement(made.profile);
+        made.profile->setUrlRequestInterceptor(made.confinement);
+        made.profile->installUrlSchemeHandler(previewscheme::Name,
+                                              new PreviewSchemeHandler(made.profile));
+
+        // The preview must show what the forum shows: pictures and music from the web, and
+        // music that starts on its own. A page reads no local file by address of its own.
+        QWebEngineSettings *settings = made.profile->settings();
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        // A file or link dropped on the view opens in it.
+        settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, true);
+        return made;
+    }();
+    return shared;
+}
+
+} // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
 {
@@ -21,14 +60,6 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     installPreviewPage();
-
-    // The preview must show what the forum shows: the page sits in a local file, but its
-    // pictures and music come from the web, and the music starts on its own.
-    QWebEngineSettings *settings = m_view->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    // A file or link dropped on the view opens in it.
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, true);
     m_view->setAcceptDrops(true);
 
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
@@ -37,10 +68,17 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
     });
 }
 
+WebEngineBrowser::~WebEngineBrowser()
+{
+    if (!m_shownFile.isEmpty())
+        m_confinement->forgetPage(m_shownFile);
+}
+
 void WebEngineBrowser::navigateToLocalFile(const QString &path)
 {
-    m_confinement->setPage(path);
-    m_view->load(QUrl::fromLocalFile(path));
+    m_confinement->showPage(path, m_shownFile);
+    m_shownFile = path;
+    m_view->load(previewscheme::fromLocalFile(path));
 }
 
 void WebEngineBrowser::setLoadFinishedHandler(std::function<void(bool)> handler)
@@ -60,7 +98,10 @@ void WebEngineBrowser::setRendererEndedHandler(std::function<void(platform::Rend
 
 QUrl WebEngineBrowser::url() const
 {
-    return m_view->url();
+    // A page of the preview's own scheme is a local file to everyone outside the module.
+    const QUrl shown = m_view->url();
+    const QString file = previewscheme::toLocalFile(shown);
+    return file.isEmpty() ? shown : QUrl::fromLocalFile(file);
 }
 
 QString WebEngineBrowser::title() const
@@ -87,9 +128,9 @@ qint64 WebEngineBrowser::rendererProcessId() const
 void WebEngineBrowser::installPreviewPage()
 {
     m_dialogs = new PageDialogs(this);
-    auto *page = new PreviewPage(*m_dialogs, m_view);
-    m_confinement = new LocalFileConfinement(page);
-    page->setUrlRequestInterceptor(m_confinement);
+    PreviewProfile &profile = previewProfile();
+    m_confinement = profile.confinement;
+    auto *page = new PreviewPage(*m_dialogs, profile.profile, m_view);
     m_view->setPage(page);
 
     // A new window is the user's default browser's job; only what the user started goes there,

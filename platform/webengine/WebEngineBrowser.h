@@ -15,6 +15,7 @@ class WebEngineBrowser : public QFrame, public platform::BrowserView
 
 public:
     explicit WebEngineBrowser(QWidget *parent = nullptr);
+    ~WebEngineBrowser() override;
 
     QWidget *widget() override { return this; }
     void navigateToLocalFile(const QString &path) override;
@@ -34,7 +35,8 @@ private:
 
     QWebEngineView *m_view = nullptr;
     PageDialogs *m_dialogs = nullptr;
-    LocalFileConfinement *m_confinement = nullptr;
+    LocalFileConfinement *m_confinement = nullptr; // the profile's, shared by every browser
+    QString m_shownFile;                           // the last file sent to
     std::function<void(bool)> m_loadFinished;
     std::function<void(const QUrl &)> m_newWindow;
     std::function<void(platform::RendererEnd)> m_rendererEnded;
