@@ -17,6 +17,13 @@ enum class FindingKind
     HiddenAutoplay,
     PlaceholderAddress,
     UnplayableFormat,
+    MusicPageAsMedia, // a music site's web page given to <embed> or <audio> as if a sound file
+    PostTooLong,      // longer than the forum takes, at the first character past its limit
+                      // What the forum's own filter does to the post (check/ForumFilter.h).
+    ForumScriptRemoved,
+    ForumCodeConverted,
+    ForumCodeRemoved,
+    ForumSmileyConverted,
 };
 
 inline bool isStructureFinding(FindingKind kind)

@@ -1,5 +1,7 @@
 #include "check/ForumChecks.h"
 
+#include "snippets/NetMusic.h"
+
 namespace {
 
 // Attributes that hold an address.
@@ -80,6 +82,7 @@ private:
     bool isHidden(const ScannedTag &tag) const;
     bool autoplays(const ScannedTag &tag) const;
     void checkHiddenAutoplay(const ScannedTag &tag, bool autoplay);
+    void checkMusicPage(const ScannedTag &tag);
     // The format finding for one address, or nothing when the answer is "playable" or not
     // known; `playable` learns of a playable one.
     void checkFormat(const ScannedTag &tag, bool *playable, std::vector<Finding> *into);
@@ -142,6 +145,22 @@ void Checker::checkHiddenAutoplay(const ScannedTag &tag, bool autoplay)
             QStringLiteral("隐藏的自动播放音乐可能没有声音：读者与页面互动之前，浏览器会阻止有声的"
                            "自动播放，而隐藏的播放器读者又点不到。可改用读者能自己开始播放的 "
                            "<audio controls autoplay loop src=\"…\"></audio>。"));
+}
+
+void Checker::checkMusicPage(const ScannedTag &tag)
+{
+    const ScannedAttribute *src = findAttribute(m_text, tag, "src");
+    if (!src)
+        return;
+    const MusicAddress a = classifyMusicAddress(QString::fromUtf8(attributeValue(m_text, *src)));
+    const QString notAFile = QStringLiteral("这是音乐网站的网页，不是音频文件，无法播放；");
+    if (a.kind == MusicAddress::Kind::Page)
+        add(src->nameStart, src->end(), FindingKind::MusicPageAsMedia,
+            notAFile + QStringLiteral("请改用外链播放器：") +
+                musicPlayerMarkup(a.site, a.page, a.id));
+    else if (a.kind == MusicAddress::Kind::NeedsBrowser)
+        add(src->nameStart, src->end(), FindingKind::MusicPageAsMedia,
+            notAFile + needsBrowserMessage());
 }
 
 void Checker::checkFormat(const ScannedTag &tag, bool *playable, std::vector<Finding> *into)
@@ -221,6 +240,7 @@ void Checker::visit(const ScannedTag &tag)
             return;
         }
         checkHiddenAutoplay(tag, autoplays(tag));
+        checkMusicPage(tag);
         checkFormat(tag, nullptr, &findings);
     } else if (tag.name == "object") {
         finishObject();
@@ -233,6 +253,8 @@ void Checker::visit(const ScannedTag &tag)
         finishMedia();
         m_media = &tag;
         checkHiddenAutoplay(tag, autoplays(tag));
+        if (tag.name == "audio")
+            checkMusicPage(tag);
         if (findAttribute(m_text, tag, "src"))
             checkFormat(tag, &m_mediaPlayable, &m_mediaFindings);
     } else if (tag.name == "source" && m_media) {

@@ -1,6 +1,8 @@
 #include "check/FragmentCheck.h"
 
 #include "check/ForumChecks.h"
+#include "check/ForumFilter.h"
+#include "check/ForumLength.h"
 #include "check/LineIndex.h"
 #include "check/StructureCheck.h"
 #include "check/TagScanner.h"
@@ -10,7 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
-std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableFormats &formats)
+std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableFormats &formats,
+                                   const ForumProfile &profile)
 {
     // What the page would hold: the capture for preview and save ends at a NUL.
     const void *nul = std::memchr(editorText.constData(), '\0', size_t(editorText.size()));
@@ -23,6 +26,11 @@ std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableF
     std::vector<Finding> forum = CheckForumPost(fragment, tags, formats);
     findings.insert(findings.end(), std::make_move_iterator(forum.begin()),
                     std::make_move_iterator(forum.end()));
+    std::vector<Finding> filter = checkForumFilter(fragment, profile.software);
+    findings.insert(findings.end(), std::make_move_iterator(filter.begin()),
+                    std::make_move_iterator(filter.end()));
+    if (std::optional<Finding> tooLong = checkForumLength(fragment, profile))
+        findings.push_back(std::move(*tooLong));
 
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         return a.start != b.start ? a.start < b.start : a.kind < b.kind;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/Finding.h"
+#include "check/ForumProfile.h"
 #include "check/PlayableFormats.h"
 
 #include <QByteArray>
@@ -8,14 +9,16 @@
 #include <vector>
 
 // Checks a forum post's fragment: its HTML structure through libtidy, as the body of the page
-// that BuildPage makes, and what a forum post needs. The fragment is the editor's document
-// (UTF-8) as it stands, so positions and lines are the editor's own and no text is converted;
-// like the page's capture, the check ends at a NUL. The text is only read.
+// that BuildPage makes, what a forum post needs, its length as the forum counts it and what
+// the forum's own filter will change, for the forum the profile describes. The fragment is the
+// editor's document (UTF-8) as it stands, so positions and lines are the editor's own and no text
+// is converted; like the page's capture, the check ends at a NUL. The text is only read.
 //
 // A plain function of its arguments, safe to run on any thread. Findings are in document
 // order.
 std::vector<Finding> CheckFragment(const QByteArray &editorText,
-                                   const PlayableFormats &formats = PlayableFormats());
+                                   const PlayableFormats &formats = PlayableFormats(),
+                                   const ForumProfile &profile = ForumProfile());
 
 // The findings as one Chinese message, a line each with the message's summary, the part
 // before its first "：" ("第 3 行：<div> 没有关闭"); at most `maxListed` are listed, and a

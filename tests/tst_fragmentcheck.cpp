@@ -32,6 +32,18 @@ const char *kindName(FindingKind kind)
         return "Placeholder";
     case FindingKind::UnplayableFormat:
         return "Unplayable";
+    case FindingKind::MusicPageAsMedia:
+        return "MusicPage";
+    case FindingKind::PostTooLong:
+        return "TooLong";
+    case FindingKind::ForumScriptRemoved:
+        return "ScriptRemoved";
+    case FindingKind::ForumCodeConverted:
+        return "CodeConverted";
+    case FindingKind::ForumCodeRemoved:
+        return "CodeRemoved";
+    case FindingKind::ForumSmileyConverted:
+        return "Smiley";
     }
     return "?";
 }
@@ -140,9 +152,10 @@ void TestFragmentCheck::findings_data()
         << QByteArray("<img src=\"a.jpg\" alt=\"q\"\" />") << QStringList{"<img>"};
     QTest::newRow("tag without its >") << QByteArray("<p <b>x</b>") << "1:BrokenValue"
                                        << QByteArray("<p <b>") << QStringList{"<p>"};
-    QTest::newRow("comments and scripts are not tags")
-        << QByteArray("<!-- <foo> --><script>if (a<b) document.write('<foo>')</script>") << ""
-        << QByteArray() << QStringList();
+    QTest::newRow("comments and scripts are not tags (the forum drops a one-line script)")
+        << QByteArray("<!-- <foo> --><script>if (a<b) document.write('<foo>')</script>")
+        << "1:ScriptRemoved" << QByteArray("<script>if (a<b) document.write('<foo>')</script>")
+        << QStringList();
 
     // Lines and columns are the editor's, whatever the line ends and characters.
     QTest::newRow("CR LF lines") << QByteArray("x\r\n\r\n<foo>") << "3:UnknownTag"
@@ -167,7 +180,7 @@ void TestFragmentCheck::findings_data()
     QTest::newRow("Flash object, its params and its embed")
         << QByteArray("<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\">\r\n<param "
                       "name=\"movie\" value=\"a.swf\">\r\n<embed src=\"a.swf\"></object>")
-        << "1:Flash 3:Flash"
+        << "1:Flash 1:Smiley 3:Flash" // the forum also reads "clsid:D" as the smiley ":D"
         << QByteArray("<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-"
                       "444553540000\">")
         << QStringList();
@@ -210,6 +223,28 @@ void TestFragmentCheck::findings_data()
         << "2:Unplayable" << QByteArray("src=\"b.mp4\"") << QStringList{"MP4"};
     QTest::newRow("a format never asked about stays silent")
         << QByteArray("<embed src=\"a.flac\">") << "" << QByteArray() << QStringList();
+    QTest::newRow("a music page as an embed's sound, with the player to use instead")
+        << QByteArray("<p>x</p>\r\n<embed src=\"https://music.163.com/#/song?id=186016\" "
+                      "autostart=true>")
+        << "2:MusicPage" << QByteArray("src=\"https://music.163.com/#/song?id=186016\"")
+        << QStringList{"无法播放",
+                       "<iframe frameborder=\"no\" border=\"0\" marginwidth=\"0\" "
+                       "marginheight=\"0\" width=330 height=86 "
+                       "src=\"https://music.163.com/outchain/player?type=2&id=186016&auto=1&"
+                       "height=66\"></iframe>"};
+    QTest::newRow("a music playlist as an audio's sound")
+        << QByteArray("<audio controls src='https://y.music.163.com/m/playlist?id=9'></audio>")
+        << "1:MusicPage" << QByteArray("src='https://y.music.163.com/m/playlist?id=9'")
+        << QStringList{"type=0&id=9"};
+    QTest::newRow("a short link as an embed's sound: open it in a browser first")
+        << QByteArray("<embed src=\"http://163cn.tv/abc\">") << "1:MusicPage" << QByteArray()
+        << QStringList{"浏览器"};
+    QTest::newRow("music pages where they belong, and sound files of a music site")
+        << QByteArray("<iframe src=\"https://music.163.com/outchain/player?type=2&id=1\">"
+                      "</iframe><a href=\"https://music.163.com/#/song?id=1\">x</a><audio "
+                      "controls src=\"https://music.163.com/song/media/outer/url?id=1.mp3\">"
+                      "</audio><embed src=\"https://x.cn/song?id=1\">")
+        << "" << QByteArray() << QStringList();
 }
 
 void TestFragmentCheck::findings()

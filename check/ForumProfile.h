@@ -1,0 +1,20 @@
+#pragma once
+
+// The forum a post is written for, as 论坛设置 describes it: which software rewrites the post,
+// the character set its pages are in, and the post length it allows.
+enum class ForumSoftware
+{
+    DiscuzX,
+};
+
+struct ForumProfile
+{
+    enum class Encoding
+    {
+        Gbk,
+        Utf8,
+    };
+    int maxBytes = 10000; // Discuz! X's maxpostsize out of the box
+    Encoding encoding = Encoding::Gbk;
+    ForumSoftware software = ForumSoftware::DiscuzX;
+};
