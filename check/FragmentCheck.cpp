@@ -12,17 +12,12 @@
 #include <algorithm>
 #include <cstring>
 
-std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableFormats &formats,
-                                   const ForumProfile &profile)
-{
-    // What the page would hold: the capture for preview and save ends at a NUL.
-    const void *nul = std::memchr(editorText.constData(), '\0', size_t(editorText.size()));
-    const QByteArray fragment =
-        nul ? editorText.left(static_cast<const char *>(nul) - editorText.constData()) : editorText;
+namespace {
 
-    const std::vector<ScannedTag> tags = ScanTags(fragment);
-    const LineIndex lines(fragment);
-    std::vector<Finding> findings = CheckStructure(fragment, tags, lines);
+std::vector<Finding> complete(const QByteArray &fragment, const std::vector<ScannedTag> &tags,
+                              const LineIndex &lines, std::vector<Finding> findings,
+                              const PlayableFormats &formats, const ForumProfile &profile)
+{
     std::vector<Finding> forum = CheckForumPost(fragment, tags, formats);
     findings.insert(findings.end(), std::make_move_iterator(forum.begin()),
                     std::make_move_iterator(forum.end()));
@@ -44,6 +39,32 @@ std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableF
     for (Finding &f : findings)
         f.line = lines.lineOf(f.start) + 1;
     return findings;
+}
+
+} // namespace
+
+QByteArray FragmentToCheck(const QByteArray &editorText)
+{
+    // What the page would hold: the capture for preview and save ends at a NUL.
+    const void *nul = std::memchr(editorText.constData(), '\0', size_t(editorText.size()));
+    return nul ? editorText.left(static_cast<const char *>(nul) - editorText.constData())
+               : editorText;
+}
+
+std::vector<Finding> CompleteFindings(const QByteArray &fragment, std::vector<Finding> structure,
+                                      const PlayableFormats &formats, const ForumProfile &profile)
+{
+    return complete(fragment, ScanTags(fragment), LineIndex(fragment), std::move(structure),
+                    formats, profile);
+}
+
+std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableFormats &formats,
+                                   const ForumProfile &profile)
+{
+    const QByteArray fragment = FragmentToCheck(editorText);
+    const std::vector<ScannedTag> tags = ScanTags(fragment);
+    const LineIndex lines(fragment);
+    return complete(fragment, tags, lines, CheckStructure(fragment, tags, lines), formats, profile);
 }
 
 QString FindingsReport(const std::vector<Finding> &findings, int maxListed)

@@ -16,7 +16,7 @@ class TemporaryHome
 public:
     TemporaryHome()
     {
-        for (const char *name : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+        for (const char *name : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
             m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             const QString path = m_dir.filePath(QString::fromLatin1(name).toLower());
             QDir().mkpath(path);

@@ -31,6 +31,11 @@ for size in ${icon_sizes//;/ }; do
         fail "${size}px icon: $(file -b "$icon")"
 done
 [ -f "$prefix/share/ostrelhtml/fonts.conf" ] || fail "no fontconfig file"
+# The check helper, where the installed program looks for it, answers.
+helper="$prefix/libexec/ostrelhtml/ostrelhtml-check"
+[ -x "$helper" ] || fail "no check helper in libexec/ostrelhtml/"
+[ "$(printf '<foo>x' | "$helper" | head -c 18)" = "ostrelhtml-check 1" ] ||
+    fail "the installed check helper gives no answer"
 [ -f "$prefix/share/metainfo/com.example.ostrel.ostrelhtml.metainfo.xml" ] ||
     fail "no AppStream metainfo"
 for page in man1 zh_CN/man1; do

@@ -92,6 +92,7 @@ private slots:
     void callTipWrapping_data();
     void callTipWrapping();
     void checkCodeListsFindings();
+    void checkCodeAnswersWhileACheckRuns();
     void dialogsAndButtonsRaiseOnlyForumFindings();
     void everyStyleNamesItsFont();
     void colouringKeepsTextCaretUndoAndLayout();
@@ -396,6 +397,36 @@ void TestCodeChecker::checkCodeListsFindings()
              qPrintable(lines[1]));
     QVERIFY2(lines[2].startsWith(QStringLiteral("第 3 行：")), qPrintable(lines[2]));
     QVERIFY(checker().isUpToDate());
+}
+
+void TestCodeChecker::checkCodeAnswersWhileACheckRuns()
+{
+    // A pasted fragment that makes libtidy run away: the window answers at once, and later
+    // says the code was too complex to check.
+    platform::ScintillaEditor &e = editor();
+    InsertAtCaret(e, QByteArray("<font>").repeated(400) + QByteArray("<p>x").repeated(10000));
+    QTRY_VERIFY(checker().check().helperProcessId() != 0);
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].text, QStringLiteral("正在检查，请稍候再试。"));
+    QVERIFY(checker().isChecking()); // answered without waiting for the end
+
+    QSignalSpy checked(&checker(), &CodeChecker::checked);
+    QVERIFY(checked.wait(60000));
+    QCOMPARE(checker().structureState(), StructureState::TooComplex);
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QCOMPARE(m_boxes.shown.size(), 2);
+    QVERIFY2(m_boxes.shown[1].text.startsWith(QStringLiteral("代码太复杂，未能检查")),
+             qPrintable(m_boxes.shown[1].text));
+
+    // Changed again while the next check runs: the answer keeps the one from before.
+    InsertAtCaret(e, "<font>");
+    QTRY_VERIFY(checker().check().helperProcessId() != 0);
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QCOMPARE(m_boxes.shown.size(), 3);
+    QVERIFY2(m_boxes.shown[2].text.startsWith(QStringLiteral("正在检查，请稍候再试。")) &&
+                 m_boxes.shown[2].text.contains(QStringLiteral("代码太复杂，未能检查")),
+             qPrintable(m_boxes.shown[2].text));
 }
 
 void TestCodeChecker::dialogsAndButtonsRaiseOnlyForumFindings()

@@ -62,6 +62,38 @@ QString programFile()
     return QStringLiteral(OHE_PROGRAM_FILE);
 }
 
+// The state letter of a running process ('Z' for one ended but not yet reaped), and its
+// parent; from /proc, so Linux only.
+std::pair<char, qint64> processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ppid ...", where the name may hold blanks and parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const QByteArray state = fields.value(0);
+    return {state.isEmpty() ? char(0) : state[0], fields.value(1).toLongLong()};
+}
+
+// The check helpers a process has started that still run.
+QList<qint64> checkHelpersOf(qint64 parent)
+{
+    QList<qint64> helpers;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || processState(pid).second != parent)
+            continue;
+        QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+        // The system keeps the first 15 bytes of the name.
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "ostrelhtml-chec")
+            helpers << pid;
+    }
+    return helpers;
+}
+
 } // namespace
 
 class TestDrafts : public QObject
@@ -88,6 +120,7 @@ private slots:
 
     void restoredAfterKill9();
     void writtenOnSigterm();
+    void sigtermEndsTheProgramWhileACheckRuns();
     void twoCopiesKeepTheirOwnDrafts();
 
 private:
@@ -422,6 +455,33 @@ void TestDrafts::writtenOnSigterm()
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QCOMPARE(draftTexts(draftFolder()), QByteArrayList{"until the end"});
+}
+
+void TestDrafts::sigtermEndsTheProgramWhileACheckRuns()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the check helper is found through /proc");
+#else
+    // A post that makes libtidy run away for minutes, were it not stopped.
+    QTemporaryDir folder;
+    const QByteArray text = QByteArray("<font>").repeated(400) + QByteArray("<p>x").repeated(10000);
+    writeFile(folder.filePath(QStringLiteral("post.txt")), text);
+    std::unique_ptr<QProcess> program = startProgram(folder.path(), QStringLiteral("post.txt"));
+    QList<qint64> helpers;
+    QTRY_VERIFY_WITH_TIMEOUT(!(helpers = checkHelpersOf(program->processId())).isEmpty(), 10000);
+
+    program->terminate(); // SIGTERM
+    // A bound on a hang, far beyond what ending takes.
+    QVERIFY(program->waitForFinished(10000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(draftTexts(draftFolder()), QByteArrayList{text});
+    // The helper went with it.
+    for (const qint64 helper : helpers) {
+        const char state = processState(helper).first;
+        QVERIFY2(state == 0 || state == 'Z', qPrintable(QString::number(helper)));
+    }
+#endif
 }
 
 void TestDrafts::twoCopiesKeepTheirOwnDrafts()

@@ -1,11 +1,22 @@
 // The fragment checker as a plain function: fragments against the findings expected of them,
-// where each finding sits, and the program's own snippets.
+// where each finding sits, and the program's own snippets. Then the same check within bounds,
+// as the editor runs it, with libtidy in the check helper's process.
+#include "check/BoundedCheck.h"
 #include "check/FragmentCheck.h"
+#include "check/HelperProtocol.h"
+#include "platform/CheckHelper.h"
 #include "platform/EightBitText.h"
 #include "snippets/Builders.h"
 #include "snippets/FixedSnippets.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -74,6 +85,49 @@ PlayableFormats someAnswers()
     return formats;
 }
 
+// Everything of each finding, for comparing two checks.
+QString detailed(const std::vector<Finding> &findings)
+{
+    QStringList parts;
+    for (const Finding &f : findings)
+        parts << QStringLiteral("%1:%2:%3-%4 %5")
+                     .arg(f.line)
+                     .arg(QLatin1String(kindName(f.kind)))
+                     .arg(f.start)
+                     .arg(f.end)
+                     .arg(f.message);
+    return parts.join(QLatin1Char('\n'));
+}
+
+// The fragment that makes libtidy take gigabytes and minutes: nothing nests deeper than 400.
+QByteArray runawayFragment()
+{
+    return QByteArray("<font>").repeated(400) + QByteArray("<p>x").repeated(10000);
+}
+
+// The check as the editor runs it, waited for.
+CheckOutcome checkBounded(const QByteArray &text, const PlayableFormats &formats = {})
+{
+    BoundedCheck check;
+    QSignalSpy finished(&check, &BoundedCheck::finished);
+    check.start(text, formats);
+    if (!finished.wait(60000))
+        qWarning("the bounded check did not finish");
+    return check.outcome();
+}
+
+// The most memory this process has held so far, in KiB; -1 where the system does not say.
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 } // namespace
 
 class TestFragmentCheck : public QObject
@@ -88,6 +142,11 @@ private slots:
     void allSnippetsInOnePost();
     void formatsStaySilentUntilAnswered();
     void report();
+
+    void helperAnswerCutShortIsRefused();
+    void runawayFragmentIsStoppedOutsideThisProcess();
+    void newerStartStopsTheRunningHelper();
+    void missingHelperIsReported();
 };
 
 void TestFragmentCheck::findings_data()
@@ -110,6 +169,9 @@ void TestFragmentCheck::findings_data()
     QTest::newRow("unknown attribute")
         << QByteArray("<p>a</p>\r\n<p bar=\"1\">t</p>") << "2:UnknownAttribute"
         << QByteArray("bar=\"1\"") << QStringList{"<p>", "bar"};
+    QTest::newRow("unknown tag with a backslash in its name")
+        << QByteArray("<foo\\n>x</foo\\n>") << "1:UnknownTag" << QByteArray("<foo\\n>")
+        << QStringList{"<foo\\n>"};
     QTest::newRow("attributes HTML allows that libtidy does not know")
         << QByteArray("<div data-x=\"1\" onclick=\"f()\" twffan=\"done\">x</div><marquee "
                       "scrollamount=2 direction=up>m</marquee><video src=\"a.webm\" controls "
@@ -266,6 +328,11 @@ void TestFragmentCheck::findings()
         QVERIFY(f.start >= 0 && f.start < f.end && f.end <= fragment.size());
         QVERIFY(!f.message.isEmpty());
     }
+
+    // The same, every position and word, when libtidy runs in the helper.
+    const CheckOutcome bounded = checkBounded(fragment, someAnswers());
+    QCOMPARE(bounded.structure, StructureState::Checked);
+    QCOMPARE(detailed(bounded.findings), detailed(found));
 }
 
 void TestFragmentCheck::ownSnippets_data()
@@ -359,5 +426,76 @@ void TestFragmentCheck::report()
     QCOMPARE(lines[4], QStringLiteral("……另有 2 处没有列出，编辑框里都已标出。"));
 }
 
-QTEST_APPLESS_MAIN(TestFragmentCheck)
+void TestFragmentCheck::helperAnswerCutShortIsRefused()
+{
+    // A helper that dies while writing leaves part of an answer: only the whole one counts.
+    const QByteArray fragment("<foo>\r\n<b><i>x</b></i><p a=1 a=2>");
+    const std::vector<Finding> found = CheckFragment(fragment);
+    QVERIFY(found.size() >= 3);
+    const QByteArray answer = WriteHelperAnswer(found);
+    const std::optional<std::vector<Finding>> read = ReadHelperAnswer(answer);
+    QVERIFY(read);
+    QCOMPARE(detailed(CompleteFindings(fragment, *read)), detailed(found));
+    for (qsizetype cut = 0; cut < answer.size(); ++cut)
+        QVERIFY2(!ReadHelperAnswer(answer.left(cut)), qPrintable(QString::number(cut)));
+}
+
+void TestFragmentCheck::runawayFragmentIsStoppedOutsideThisProcess()
+{
+    // With a forum finding before it, which the check still reports.
+    const QByteArray text = "<img src=\"http://\">\r\n" + runawayFragment();
+    const qint64 peakBefore = peakMemoryKiB();
+    const CheckOutcome outcome = checkBounded(text);
+    QCOMPARE(outcome.structure, StructureState::TooComplex);
+    QVERIFY2(outcome.note.startsWith(QStringLiteral("代码太复杂，未能检查")),
+             qPrintable(outcome.note));
+    // The forum findings stay, the post's length past the forum's limit among them.
+    QCOMPARE(summary(outcome.findings), QStringLiteral("1:Placeholder 2:TooLong"));
+    QVERIFY(OutcomeReport(outcome, 30).startsWith(outcome.note));
+    // libtidy took its gigabyte elsewhere, if anywhere.
+    if (peakBefore >= 0)
+        QVERIFY2(peakMemoryKiB() - peakBefore < 64 * 1024,
+                 qPrintable(QStringLiteral("%1 KiB more").arg(peakMemoryKiB() - peakBefore)));
+}
+
+void TestFragmentCheck::newerStartStopsTheRunningHelper()
+{
+    BoundedCheck check;
+    QSignalSpy finished(&check, &BoundedCheck::finished);
+    check.start(runawayFragment());
+    QTRY_VERIFY(check.helperProcessId() != 0);
+    const qint64 runaway = check.helperProcessId();
+
+    check.start("<foo>x</foo>");
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.size(), 1); // the older text's run never reports
+    QCOMPARE(check.outcome().structure, StructureState::Checked);
+    QCOMPARE(summary(check.outcome().findings), QStringLiteral("1:UnknownTag"));
+    QVERIFY(!check.isRunning());
+#ifdef Q_OS_UNIX
+    // Killed, not left to run to its limits.
+    QTRY_VERIFY(::kill(pid_t(runaway), 0) == -1 && errno == ESRCH);
+#else
+    Q_UNUSED(runaway);
+#endif
+}
+
+void TestFragmentCheck::missingHelperIsReported()
+{
+    const QString missing =
+        QDir::temp().filePath(QStringLiteral("no-such-folder/ostrelhtml-check"));
+    platform::setCheckHelperFile(missing);
+    const CheckOutcome outcome = checkBounded("<foo>\r\n<img src=\"http://\">");
+    platform::setCheckHelperFile(QStringLiteral(OHE_CHECK_HELPER_FILE));
+
+    QCOMPARE(outcome.structure, StructureState::NotRun);
+    QVERIFY2(outcome.note.startsWith(QStringLiteral("未能检查 HTML 结构：找不到检查程序")) &&
+                 outcome.note.contains(QDir::toNativeSeparators(missing)),
+             qPrintable(outcome.note));
+    // The forum checks still run; the structure finding about <foo> cannot be had.
+    QCOMPARE(summary(outcome.findings), QStringLiteral("2:Placeholder"));
+    QCOMPARE(OutcomeReport(outcome, 30).split(QLatin1Char('\n')).first(), outcome.note);
+}
+
+QTEST_GUILESS_MAIN(TestFragmentCheck)
 #include "tst_fragmentcheck.moc"

@@ -3,7 +3,7 @@
 #include "check/FragmentCheck.h"
 #include "platform/ScintillaEditor.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QEventLoop>
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ CodeChecker::CodeChecker(platform::ScintillaEditor &editor, QObject *parent)
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &CodeChecker::startCheck);
-    connect(&m_running, &QFutureWatcherBase::finished, this, &CodeChecker::checkFinished);
+    connect(&m_check, &BoundedCheck::finished, this, &CodeChecker::checkFinished);
     connect(&m_editor, &platform::ScintillaEditor::textEdited, this, &CodeChecker::noteEdit);
     connect(&m_editor, &Sci::SCN_DWELLSTART, this,
             [this](int position, int, int) { showCallTip(position); });
@@ -76,7 +76,7 @@ CodeChecker::CodeChecker(platform::ScintillaEditor &editor, QObject *parent)
         noteEdit();
 }
 
-// A check still running finishes in the thread pool and its result is dropped.
+// A check under way is stopped with m_check.
 CodeChecker::~CodeChecker() = default;
 
 void CodeChecker::noteEdit()
@@ -95,42 +95,49 @@ void CodeChecker::setPlayableFormats(const PlayableFormats &formats)
 
 void CodeChecker::startCheck()
 {
-    if (m_running.isRunning()) {
-        m_checkAgain = true;
-        return;
-    }
-    // An empty text has nothing to find and needs no thread.
+    // An empty text has nothing to find and needs no helper.
     if (m_editor.send(Sci::SCI_GETLENGTH) == 0) {
         paint({}, m_edit);
         return;
     }
     m_runningEdit = m_edit;
-    m_running.setFuture(QtConcurrent::run(
-        [text = m_editor.rawText(), formats = m_formats] { return CheckFragment(text, formats); }));
+    m_check.start(m_editor.rawText(), m_formats);
 }
 
 void CodeChecker::checkFinished()
 {
     // Painted only for the text it was made of, and only once.
-    if (m_runningEdit == m_edit && m_paintedEdit != m_edit)
-        paint(m_running.result(), m_runningEdit);
-    if (m_checkAgain) {
-        m_checkAgain = false;
-        startCheck();
+    if (m_runningEdit == m_edit && m_paintedEdit != m_edit) {
+        const CheckOutcome &outcome = m_check.outcome();
+        paint(outcome.findings, m_runningEdit, outcome.structure, outcome.note);
     }
 }
 
-const std::vector<Finding> &CodeChecker::currentFindings()
+const std::vector<Finding> &CodeChecker::currentFindings(int waitMs)
 {
-    if (!isUpToDate()) {
+    if (isUpToDate())
+        return m_findings;
+    if (m_pause.isActive() || !m_check.isRunning() || m_runningEdit != m_edit) {
         m_pause.stop();
-        m_checkAgain = false;
-        paint(CheckFragment(m_editor.rawText(), m_formats), m_edit);
+        startCheck();
+    }
+    if (!isUpToDate()) {
+        QEventLoop loop;
+        connect(this, &CodeChecker::checked, &loop, &QEventLoop::quit);
+        connect(&m_editor, &platform::ScintillaEditor::textEdited, &loop, &QEventLoop::quit);
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return m_findings;
 }
 
-void CodeChecker::paint(std::vector<Finding> findings, quint64 edit)
+QString CodeChecker::report(int maxListed) const
+{
+    return OutcomeReport({m_findings, m_structure, m_structureNote}, maxListed);
+}
+
+void CodeChecker::paint(std::vector<Finding> findings, quint64 edit, StructureState structure,
+                        const QString &note)
 {
     const long length = m_editor.send(Sci::SCI_GETLENGTH);
     for (const int indicator : {StructureIndicator, ForumPostIndicator}) {
@@ -138,6 +145,8 @@ void CodeChecker::paint(std::vector<Finding> findings, quint64 edit)
         m_editor.send(Sci::SCI_INDICATORCLEARRANGE, 0, length);
     }
     m_findings = std::move(findings);
+    m_structure = structure;
+    m_structureNote = note;
     m_paintedEdit = edit;
     // The findings in sight go first.
     const long firstVisible = m_editor.send(

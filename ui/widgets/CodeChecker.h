@@ -1,9 +1,9 @@
 #pragma once
 
+#include "check/BoundedCheck.h"
 #include "check/Finding.h"
 #include "check/PlayableFormats.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -13,10 +13,11 @@ namespace platform {
 class ScintillaEditor;
 }
 
-// Checks the editor's fragment whenever typing pauses, off the UI thread, and marks each
-// finding with a squiggle: red for the HTML structure, orange for what a forum post needs.
-// Resting the pointer on a squiggle shows its message in a call tip. The check only reads
-// the text; a result made of an older text than the editor's is dropped.
+// Checks the editor's fragment whenever typing pauses, off the UI thread and within bounds
+// (BoundedCheck), and marks each finding with a squiggle: red for the HTML structure, orange
+// for what a forum post needs. Resting the pointer on a squiggle shows its message in a call
+// tip. The check only reads the text; a check of an older text than the editor's is stopped
+// when the next one starts, and its result dropped.
 class CodeChecker : public QObject
 {
     Q_OBJECT
@@ -32,9 +33,17 @@ public:
     // The findings painted now.
     const std::vector<Finding> &findings() const { return m_findings; }
     bool isUpToDate() const { return m_paintedEdit == m_edit; }
-    // The findings of the text as it stands: when the last check is older, checks now, on
-    // this thread.
-    const std::vector<Finding> &currentFindings();
+    // Whether the painted findings include the structure ones, and if not, why (Chinese).
+    StructureState structureState() const { return m_structure; }
+    QString report(int maxListed) const;
+    // Findings of some text are painted, if not of the text as it stands.
+    bool hasEarlierResult() const { return m_paintedEdit > 0; }
+    bool isChecking() const { return m_check.isRunning(); }
+    const BoundedCheck &check() const { return m_check; }
+    // The findings of the text as it stands, as far as they are known after `waitMs`: checks
+    // at once unless that check is under way, and waits for it with the event loop running.
+    // Check isUpToDate() for whether the wait was long enough.
+    const std::vector<Finding> &currentFindings(int waitMs = 10000);
 
     // The answers of the preview's browser; a change checks again.
     void setPlayableFormats(const PlayableFormats &formats);
@@ -47,20 +56,22 @@ private:
     void noteEdit();
     void startCheck();
     void checkFinished();
-    void paint(std::vector<Finding> findings, quint64 edit);
+    void paint(std::vector<Finding> findings, quint64 edit,
+               StructureState structure = StructureState::Checked, const QString &note = {});
     void fillSome();
     void showCallTip(int position);
 
     platform::ScintillaEditor &m_editor;
     PlayableFormats m_formats;
     QTimer m_pause;
-    QFutureWatcher<std::vector<Finding>> m_running;
+    BoundedCheck m_check;
     // Edits are counted; a check belongs to the count at its start.
     quint64 m_edit = 0;
     quint64 m_runningEdit = 0;
     quint64 m_paintedEdit = 0;
-    bool m_checkAgain = false; // the pause ended while a check ran
     std::vector<Finding> m_findings;
+    StructureState m_structure = StructureState::Checked;
+    QString m_structureNote;
     size_t m_nextToFill = 0;
     size_t m_leftToFill = 0;
 };

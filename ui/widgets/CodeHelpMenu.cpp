@@ -2,7 +2,6 @@
 
 #include "CodeChecker.h"
 #include "HtmlColouring.h"
-#include "check/FragmentCheck.h"
 #include "platform/MessageBoxes.h"
 
 #include <QMenu>
@@ -12,8 +11,15 @@ void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colourin
 {
     menu.addSeparator();
     menu.addAction(QStringLiteral("检查代码"), &menu, [&checker, &messageBoxes] {
-        messageBoxes.showPlain(QStringLiteral("检查代码"),
-                               FindingsReport(checker.currentFindings(), MaxListedFindings));
+        // A check under way gets a moment; the window never waits for more than that.
+        checker.currentFindings(CheckCodeWaitMs);
+        QString text = checker.report(MaxListedFindings);
+        if (!checker.isUpToDate())
+            text = checker.hasEarlierResult()
+                       ? QStringLiteral("正在检查，请稍候再试。\n\n改动之前的代码的检查结果：\n") +
+                             text
+                       : QStringLiteral("正在检查，请稍候再试。");
+        messageBoxes.showPlain(QStringLiteral("检查代码"), text);
     });
     QAction *colour = menu.addAction(QStringLiteral("语法着色"));
     colour->setCheckable(true);
