@@ -1,8 +1,10 @@
 #include "EightBitText.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace platform {
@@ -26,6 +28,21 @@ enum class Direction
     FromEightBit
 };
 
+// What GBK cannot hold becomes a decimal character reference, every character alike. ICU's own
+// escape callback skips the code points Unicode calls default-ignorable (the soft hyphen, the
+// zero-width joiner, direction marks, variation selectors), which would drop them from the
+// page without a trace: a joined emoji falls apart, "❤️" loses its emoji form.
+void escapeAsReference(const void *, UConverterFromUnicodeArgs *args, const UChar *, int32_t,
+                       UChar32 codePoint, UConverterCallbackReason reason, UErrorCode *err)
+{
+    if (reason > UCNV_IRREGULAR) // reset, close, clone: nothing to write
+        return;
+    char reference[16];
+    const int length = std::snprintf(reference, sizeof reference, "&#%d;", int(codePoint));
+    *err = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, reference, length, 0, err);
+}
+
 // One converter per direction, opened on first use and kept: opening an ICU converter loads
 // its table. A converter that failed to open is tried again next time.
 Converter &converterSlot(Direction direction)
@@ -41,8 +58,7 @@ UConverter *converter(Direction direction)
         UErrorCode status = U_ZERO_ERROR;
         Converter c(ucnv_open(converterName().constData(), &status));
         if (U_SUCCESS(status) && direction == Direction::ToEightBit)
-            ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC,
-                                  nullptr, nullptr, &status);
+            ucnv_setFromUCallBack(c.get(), escapeAsReference, nullptr, nullptr, nullptr, &status);
         if (U_SUCCESS(status))
             slot = std::move(c);
     }

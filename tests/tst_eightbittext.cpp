@@ -1,6 +1,58 @@
 #include "platform/EightBitText.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <iconv.h>
+#endif
+
+namespace {
+
+// The page as a browser reads it: the bytes decoded as the WHATWG encoding standard decodes a
+// page labelled gb2312 (its gb18030 decoder, glibc's here, which is not the codec under test),
+// then every decimal character reference resolved. Null when the bytes do not decode.
+QString decodeAsBrowser(const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == iconv_t(-1))
+        return QString();
+    QByteArray in = bytes, out(bytes.size() * 4 + 16, Qt::Uninitialized);
+    char *inPtr = in.data(), *outPtr = out.data();
+    size_t inLeft = size_t(in.size()), outLeft = size_t(out.size());
+    const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done == size_t(-1))
+        return QString();
+    out.truncate(out.size() - qsizetype(outLeft));
+    QString text = QString::fromUtf8(out);
+    static const QRegularExpression reference(QStringLiteral("&#(\\d+);"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shown += text.mid(from, m.capturedStart() - from);
+        const char32_t codePoint = m.captured(1).toUInt();
+        shown += QString::fromUcs4(&codePoint, 1);
+        from = m.capturedEnd();
+    }
+    return shown + text.mid(from);
+#else
+    Q_UNUSED(bytes);
+    return QString();
+#endif
+}
+
+QString range(char32_t first, char32_t last)
+{
+    QString text;
+    for (char32_t c = first; c <= last; ++c)
+        text += QString::fromUcs4(&c, 1);
+    return text;
+}
+
+} // namespace
 
 class TestEightBitText : public QObject
 {
@@ -12,6 +64,8 @@ private slots:
     void encodes_data();
     void encodes();
     void roundTripsGbk();
+    void browserShowsEveryCharacter_data();
+    void browserShowsEveryCharacter();
     void missingConverterFailsBothWays_data();
     void missingConverterFailsBothWays();
 };
@@ -54,6 +108,41 @@ void TestEightBitText::roundTripsGbk()
 
     const QString text = QStringLiteral("音画论坛 <p>文本</p>\r\n€").repeated(200);
     QCOMPARE(platform::fromEightBit(platform::toEightBit(text)), text);
+}
+
+void TestEightBitText::browserShowsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CJK Unified Ideographs") << range(0x4E00, 0x9FFF);
+    QTest::newRow("Latin-1") << range(0x20, 0x7E) + range(0xA0, 0xFF);
+    QTest::newRow("general punctuation") << range(0x2000, 0x206F);
+    QTest::newRow("full-width forms") << range(0xFF01, 0xFFEF);
+    QTest::newRow("emoji sequences")
+        << QStringLiteral("❤️ 👨‍👩‍👧 👍🏽 🇨🇳 1️⃣ 🏳️‍🌈");
+    QTest::newRow("pasted from a web page")
+        << QStringLiteral("con\u00ADtent \u200B\u200C\u200D \u200E\u200F \u202Aa\u202C "
+                          "\u2066b\u2069 \u2060\uFE0F\uFE00\u180E");
+}
+
+void TestEightBitText::browserShowsEveryCharacter()
+{
+    QFETCH(QString, text);
+    if (decodeAsBrowser("a").isNull())
+        QSKIP("no reference decoder for GB18030 on this system");
+    bool ok = false;
+    const QByteArray page = platform::toEightBit(text, &ok);
+    QVERIFY(ok);
+    const QString shown = decodeAsBrowser(page);
+    if (shown != text) {
+        qsizetype i = 0;
+        while (i < qMin(shown.size(), text.size()) && shown[i] == text[i])
+            ++i;
+        QFAIL(qPrintable(
+            QStringLiteral("differs at %1: U+%2 shown as U+%3")
+                .arg(i)
+                .arg(i < text.size() ? text[i].unicode() : 0, 4, 16, QLatin1Char('0'))
+                .arg(i < shown.size() ? shown[i].unicode() : 0, 4, 16, QLatin1Char('0'))));
+    }
 }
 
 void TestEightBitText::missingConverterFailsBothWays_data()
