@@ -14,9 +14,10 @@ void registerScheme()
         QWebEngineUrlScheme scheme(Name);
         // A path, no host: relative addresses resolve as in a folder. No access: every
         // document of the scheme is an origin of its own, unlike file://, where Chromium lets
-        // local pages read each other and what they load.
+        // local pages read each other and what they load. CORS: fonts, which are always
+        // fetched in CORS mode, load from beside the page too.
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
+        scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
         QWebEngineUrlScheme::registerScheme(scheme);
         return true;
     }();
