@@ -1,6 +1,6 @@
 #include "check/StructureCheck.h"
 
-#include "export/Page.h"
+#include "document/Page.h"
 
 #include <tidy/tidy.h>
 

@@ -4,8 +4,8 @@
 
 #include "FakeMessageBoxes.h"
 #include "MainWindowFixture.h"
-#include "export/Capture.h"
-#include "export/Page.h"
+#include "document/Capture.h"
+#include "document/Page.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/SaveFileDialog.h"

@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "export/Capture.h"
+#include "document/Capture.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"

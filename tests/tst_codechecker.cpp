@@ -10,8 +10,8 @@
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/app/ProgramSettings.h"
-#include "ui/widgets/CodeChecker.h"
-#include "ui/widgets/HtmlColouring.h"
+#include "ui/editor/CodeChecker.h"
+#include "ui/editor/HtmlColouring.h"
 #include "ui/windows/InsertDialog.h"
 #include "ui/windows/MainWindow.h"
 

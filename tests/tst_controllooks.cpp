@@ -5,7 +5,7 @@
 #include "TemporaryHome.h"
 #include "platform/EightBitText.h"
 #include "platform/SongFonts.h"
-#include "ui/app/Pictures.h"
+#include "ui/design/Pictures.h"
 #include "ui/design/ControlFactory.h"
 #include "ui/widgets/CaptionedPictureButton.h"
 #include "ui/widgets/HyperlinkLabel.h"

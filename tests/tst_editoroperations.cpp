@@ -3,7 +3,7 @@
 #include "platform/Clipboard.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/widgets/EditorContextMenu.h"
+#include "ui/editor/EditorContextMenu.h"
 #include "ui/windows/MainWindowDesign.h"
 
 #include <QAccessible>

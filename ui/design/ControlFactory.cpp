@@ -2,7 +2,7 @@
 
 #include "platform/CapturedTextBox.h"
 #include "platform/ScintillaEditor.h"
-#include "ui/app/Pictures.h"
+#include "ui/design/Pictures.h"
 #include "ui/widgets/CaptionedPictureButton.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"

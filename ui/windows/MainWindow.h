@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/SaveFlow.h"
+#include "document/SaveFlow.h"
 #include "ui/design/NamedControls.h"
 
 #include <QPixmap>
