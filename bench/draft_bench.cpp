@@ -35,6 +35,12 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
+// Messages the editor's named members do not offer, sent to the widget underneath.
+long sci(platform::ScintillaEditor &editor, unsigned msg, unsigned long wParam = 0, long lParam = 0)
+{
+    return static_cast<QsciScintillaBase &>(editor).SendScintilla(msg, wParam, lParam);
+}
+
 // CPU time of the calling thread: on a busy shared machine far steadier than wall time,
 // and what the UI thread itself spends.
 double threadCpuMs()
@@ -88,14 +94,14 @@ void waitUntilExposed(QWidget &window)
 // timed from its arrival to the frame that shows it.
 Times typeKeys(platform::ScintillaEditor &editor, int keys)
 {
-    const long lines = editor.send(Sci::SCI_GETLINECOUNT);
+    const long lines = sci(editor, Sci::SCI_GETLINECOUNT);
     std::mt19937 random(7);
     Times times;
     for (int i = 0; i < keys; ++i) {
         if (i % 20 == 0) {
             // A new place now and then, scrolled to and painted before timing starts.
             const long line = long(random() % unsigned(lines));
-            editor.send(Sci::SCI_GOTOPOS, editor.send(Sci::SCI_POSITIONFROMLINE, line));
+            editor.setCaretPosition(editor.positionFromLine(line));
             editor.viewport()->repaint();
             QCoreApplication::processEvents();
         }
@@ -164,9 +170,9 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // Before the drafts: no modification notices at all.
-    editor.send(Sci::SCI_SETMODEVENTMASK, 0);
+    sci(editor, Sci::SCI_SETMODEVENTMASK, 0);
     const Times bare = typeKeys(editor, runs);
-    editor.send(Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    sci(editor, Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
     const Times noticed = typeKeys(editor, runs);
     keyRows("keystroke, no change notices (before drafts)", bare);
     keyRows("keystroke, with the draft's change notice", noticed);
@@ -225,7 +231,7 @@ int main(int argc, char **argv)
         timer.start();
         MainWindow again(services);
         starts.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (again.editor().send(Sci::SCI_GETLENGTH) < document.size())
+        if (again.editor().length() < document.size())
             std::fprintf(stderr, "the draft was not restored\n");
     }
     row("MainWindow made, restoring the 5 MB draft", "%.0f ms", median(starts));

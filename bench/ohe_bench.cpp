@@ -869,6 +869,8 @@ void checkBareEditorSettings(platform::ScintillaEditor &program)
 {
     BareWindow bare;
     using S = QsciScintillaBase;
+    // Asked as the widget underneath, message by message, as the bare editor is.
+    QsciScintillaBase &programWidget = program;
     const struct
     {
         unsigned message;
@@ -899,12 +901,13 @@ void checkBareEditorSettings(platform::ScintillaEditor &program)
     };
     std::string differing;
     for (const auto &q : queries)
-        if (bare.editor->SendScintilla(q.message, q.wParam) != program.send(q.message, q.wParam))
+        if (bare.editor->SendScintilla(q.message, q.wParam) !=
+            programWidget.SendScintilla(q.message, q.wParam))
             differing += " " + std::to_string(q.message);
     for (unsigned long style : {0, 1, 6}) {
         char fontBare[64] = {}, fontProgram[64] = {};
         bare.editor->SendScintilla(S::SCI_STYLEGETFONT, style, fontBare);
-        program.SendScintilla(S::SCI_STYLEGETFONT, style, fontProgram);
+        programWidget.SendScintilla(S::SCI_STYLEGETFONT, style, fontProgram);
         if (std::strcmp(fontBare, fontProgram) != 0)
             differing += " font of style " + std::to_string(style);
     }
@@ -932,14 +935,16 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
     ClearAll(editor);
     InsertAtCaret(editor, document);
     QCoreApplication::processEvents();
-    const long lines = editor.send(QsciScintillaBase::SCI_GETLINECOUNT);
+    const long lines =
+        static_cast<QsciScintillaBase &>(editor).SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     std::mt19937 random(7);
     Sample call, withFrame;
     for (int i = 0; i < runs; ++i) {
         // A line start is always a character boundary.
         const long line = long(random() % unsigned(lines));
-        editor.send(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                    editor.send(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+        static_cast<QsciScintillaBase &>(editor).SendScintilla(
+            QsciScintillaBase::SCI_SETEMPTYSELECTION,
+            static_cast<unsigned long>(editor.positionFromLine(line)));
         QCoreApplication::processEvents();
         const qint64 t0 = nowNs();
         InsertAtCaret(editor, FixedSnippets::FullScreenDiv);

@@ -4,18 +4,17 @@
 #include "platform/Clipboard.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
 
 #include <QString>
 
 std::optional<QByteArray> CaptureEditorText(platform::ScintillaEditor &editor,
                                             platform::CapturedTextBox &box)
 {
-    SelectAll(editor);
+    editor.selectAll();
     QByteArray text;
     // With an empty document Copy does nothing, so the clipboard is not read at all.
-    if (editor.send(QsciScintillaBase::SCI_GETLENGTH) > 0) {
-        Copy(editor);
+    if (editor.length() > 0) {
+        editor.copy();
         bool ok = false;
         text = platform::readClipboardText(&ok);
         if (!ok)

@@ -5,8 +5,6 @@
 
 #include <QDir>
 
-using Sci = QsciScintillaBase;
-
 DraftKeeper::DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                          const QString &folder, QObject *parent)
     : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes), m_store(folder)
@@ -30,11 +28,9 @@ DraftKeeper::~DraftKeeper()
 platform::DraftPlace DraftKeeper::place() const
 {
     platform::DraftPlace p;
-    p.caret = m_editor.send(Sci::SCI_GETCURRENTPOS);
-    p.anchor = m_editor.send(Sci::SCI_GETANCHOR);
-    p.firstLine =
-        m_editor.send(Sci::SCI_DOCLINEFROMVISIBLE,
-                      static_cast<unsigned long>(m_editor.send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    p.caret = m_editor.caretPosition();
+    p.anchor = m_editor.anchorPosition();
+    p.firstLine = m_editor.firstVisibleDocumentLine();
     return p;
 }
 
@@ -56,13 +52,13 @@ bool DraftKeeper::restore()
     if (!draft || draft->text.isEmpty())
         return false;
     m_editor.replaceAllRaw(draft->text);
-    m_editor.send(Sci::SCI_EMPTYUNDOBUFFER);
-    const long length = m_editor.send(Sci::SCI_GETLENGTH);
+    m_editor.emptyUndoBuffer();
+    const long length = m_editor.length();
     platform::DraftPlace p = draft->place;
     p.caret = qBound(0L, p.caret, length);
     p.anchor = qBound(0L, p.anchor, length);
     p.firstLine = qMax(0L, p.firstLine);
-    m_editor.send(Sci::SCI_SETSEL, static_cast<unsigned long>(p.anchor), p.caret);
+    m_editor.setSelection(p.anchor, p.caret);
     showPlace(p);
     // Lines wrap to the editor's width only once it is laid out on screen, which moves the
     // view; so once more when the window is up.
@@ -75,10 +71,8 @@ bool DraftKeeper::restore()
 
 void DraftKeeper::showPlace(const platform::DraftPlace &p)
 {
-    m_editor.send(Sci::SCI_SETFIRSTVISIBLELINE,
-                  static_cast<unsigned long>(m_editor.send(
-                      Sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(p.firstLine))));
-    m_editor.send(Sci::SCI_SCROLLCARET);
+    m_editor.setFirstVisibleDocumentLine(p.firstLine);
+    m_editor.ensureCaretVisible();
 }
 
 void DraftKeeper::onEdited()

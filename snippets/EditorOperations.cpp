@@ -9,12 +9,12 @@ void InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text)
 
 void Copy(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_COPY);
+    editor.copy();
 }
 
 void Cut(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_CUT);
+    editor.cut();
 }
 
 void Paste(platform::ScintillaEditor &editor)
@@ -24,35 +24,25 @@ void Paste(platform::ScintillaEditor &editor)
 
 void DeleteSelection(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_CLEAR);
+    editor.removeSelectedText();
 }
 
 void Undo(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_UNDO);
+    editor.undo();
 }
 
 void Redo(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_REDO);
+    editor.redo();
 }
 
 void SelectAll(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_SELECTALL);
+    editor.selectAll();
 }
 
 void ClearAll(platform::ScintillaEditor &editor)
 {
-    editor.send(QsciScintillaBase::SCI_CLEARALL);
-}
-
-void ConfigureCodeEditor(platform::ScintillaEditor &editor)
-{
-    editor.send(QsciScintillaBase::SCI_SETMARGINTYPEN, 0, QsciScintillaBase::SC_MARGIN_NUMBER);
-    editor.send(QsciScintillaBase::SCI_SETMARGINWIDTHN, 0, 20);
-    editor.send(QsciScintillaBase::SCI_SETFOLDFLAGS, 0);
-    editor.SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, 1, "宋体");
-    editor.send(QsciScintillaBase::SCI_STYLESETSIZE, 1, 12);
-    editor.send(QsciScintillaBase::SCI_STYLESETFORE, 6, 0xC06000);
+    editor.clear();
 }

@@ -2,6 +2,7 @@
 // UTF-8, NUL bytes, megabyte-long field values, save paths longer than the system allows.
 // Each must end in the right bytes or a clear message, without a crash or a hang.
 
+#include "EditorFixture.h"
 #include "FakeMessageBoxes.h"
 #include "MainWindowFixture.h"
 #include "document/Capture.h"
@@ -27,6 +28,7 @@
 #include <memory>
 
 using Sci = QsciScintillaBase;
+using editortest::sci;
 
 class TestBadInput : public QObject
 {
@@ -102,7 +104,7 @@ void TestBadInput::pasteOfFiftyMegabytes()
     clickButton("粘贴按钮1");
     paint();
     const qint64 pasted = timer.restart();
-    QCOMPARE(editor().send(Sci::SCI_GETLINECOUNT), text.count(QLatin1Char('\n')) + 1);
+    QCOMPARE(sci(editor(), Sci::SCI_GETLINECOUNT), text.count(QLatin1Char('\n')) + 1);
 
     const QByteArray captured = capture();
     const qint64 captureMs = timer.restart();
@@ -112,7 +114,7 @@ void TestBadInput::pasteOfFiftyMegabytes()
 
     // The whole paste is one undo step.
     clickButton("撤销按钮1");
-    QCOMPARE(editor().send(Sci::SCI_GETLENGTH), 0L);
+    QCOMPARE(editor().length(), 0L);
 }
 
 void TestBadInput::pasteOfInvalidUtf8_data()
@@ -221,7 +223,7 @@ void TestBadInput::megabyteFieldValue()
     paint();
     qInfo("insert and paint %lld ms, typing 4 characters %lld ms", inserted, timer.elapsed());
 
-    QCOMPARE(editor().send(Sci::SCI_GETCURRENTPOS), editor().send(Sci::SCI_GETLENGTH));
+    QCOMPARE(editor().caretPosition(), editor().length());
     QCOMPARE(capture(), snippet + "<BR>");
 }
 

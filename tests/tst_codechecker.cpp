@@ -46,13 +46,13 @@ QList<QByteArray> undoTexts(platform::ScintillaEditor &e)
 {
     QList<QByteArray> texts;
     int steps = 0;
-    while (e.send(Sci::SCI_CANUNDO)) {
-        e.send(Sci::SCI_UNDO);
+    while (e.isUndoAvailable()) {
+        e.undo();
         texts << e.rawText();
         ++steps;
     }
     for (int i = 0; i < steps; ++i)
-        e.send(Sci::SCI_REDO);
+        e.redo();
     return texts;
 }
 
@@ -63,10 +63,10 @@ QList<QPoint> layout(platform::ScintillaEditor &e)
     e.viewport()->repaint();
     QTest::qWait(100);
     QList<QPoint> points;
-    const long length = e.send(Sci::SCI_GETLENGTH);
-    for (long p = 0; p <= length; p = e.send(Sci::SCI_POSITIONAFTER, p)) {
-        points << QPoint(int(e.send(Sci::SCI_POINTXFROMPOSITION, 0, p)),
-                         int(e.send(Sci::SCI_POINTYFROMPOSITION, 0, p)));
+    const long length = e.length();
+    for (long p = 0; p <= length; p = sci(e, Sci::SCI_POSITIONAFTER, p)) {
+        points << QPoint(int(sci(e, Sci::SCI_POINTXFROMPOSITION, 0, p)),
+                         int(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, p)));
         if (p == length)
             break;
     }
@@ -187,7 +187,7 @@ void TestCodeChecker::textEditedTellsEveryEdit()
     platform::ScintillaEditor &e = editor();
     reset(e, "<foo>abc</foo>");
     InsertAtCaret(e, "<b>");
-    e.send(Sci::SCI_UNDO);
+    e.undo();
     select(e, 5, 8);
     QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
 
@@ -211,12 +211,12 @@ void TestCodeChecker::textEditedTellsEveryEdit()
     else if (action == "clear")
         ClearAll(e);
     else if (action == "set text")
-        e.SendScintilla(Sci::SCI_SETTEXT, "new");
+        e.replaceAll(QStringLiteral("new"));
     else if (action == "paint")
         QVERIFY(checker().currentFindings().size() == 1);
     else if (action == "colour") {
         m_window->htmlColouring().setOn(true);
-        e.send(Sci::SCI_COLOURISE, 0, -1);
+        sci(e, Sci::SCI_COLOURISE, 0, -1);
     } else if (action == "select") {
         select(e, 0, 3);
         QTest::keyClick(&e, Qt::Key_Right);
@@ -243,12 +243,12 @@ void TestCodeChecker::checksWhenTypingPauses()
     QCOMPARE(found.size(), size_t(2));
     QCOMPARE(found[0].kind, FindingKind::UnclosedTag);
     QCOMPARE(found[1].kind, FindingKind::PlaceholderAddress);
-    for (long p = 0; p < e.send(Sci::SCI_GETLENGTH); ++p) {
+    for (long p = 0; p < e.length(); ++p) {
         const bool underStructure = p >= found[0].start && p < found[0].end;
         const bool underForum = p >= found[1].start && p < found[1].end;
-        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p) != 0,
+        QCOMPARE(sci(e, Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p) != 0,
                  underStructure);
-        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::ForumPostIndicator, p) != 0,
+        QCOMPARE(sci(e, Sci::SCI_INDICATORVALUEAT, CodeChecker::ForumPostIndicator, p) != 0,
                  underForum);
     }
 
@@ -256,8 +256,8 @@ void TestCodeChecker::checksWhenTypingPauses()
     QTest::keyClicks(&e, "</div>");
     QVERIFY(checked.wait(5000));
     QCOMPARE(checker().findings().size(), size_t(1));
-    for (long p = 0; p < e.send(Sci::SCI_GETLENGTH); ++p)
-        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p), 0);
+    for (long p = 0; p < e.length(); ++p)
+        QCOMPARE(sci(e, Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p), 0);
 }
 
 void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
@@ -279,7 +279,7 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
                   platform::toEightBit(
                       QStringLiteral("<p>音画 <b>x</b> <foo>y</foo> <img src=\"http://\"></p>\r\n"))
                       .repeated(8000));
-    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    sci(e, Sci::SCI_SETEMPTYSELECTION, 0);
     for (int i = 0; i < 12; ++i) {
         QTest::qWait(CodeChecker::PauseMs + 20 * i);
         QTest::keyClicks(&e, "<foo>");
@@ -293,8 +293,8 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     for (const Finding &f : checker().findings()) {
         const int indicator = isStructureFinding(f.kind) ? CodeChecker::StructureIndicator
                                                          : CodeChecker::ForumPostIndicator;
-        QVERIFY(e.send(Sci::SCI_INDICATORVALUEAT, indicator, f.start) != 0);
-        QVERIFY(e.send(Sci::SCI_INDICATOREND, indicator, f.start) >= f.end); // neighbours merge
+        QVERIFY(sci(e, Sci::SCI_INDICATORVALUEAT, indicator, f.start) != 0);
+        QVERIFY(sci(e, Sci::SCI_INDICATOREND, indicator, f.start) >= f.end); // neighbours merge
     }
 }
 
@@ -308,7 +308,7 @@ void TestCodeChecker::checkingLeavesTextAndUndoAlone()
     const QByteArray text = e.rawText();
     const QList<QByteArray> undo = undoTexts(e);
     select(e, 3, 9);
-    const long modified = e.send(Sci::SCI_GETMODIFY);
+    const long modified = sci(e, Sci::SCI_GETMODIFY);
 
     QSignalSpy checked(&checker(), &CodeChecker::checked);
     QVERIFY(checked.wait(5000));
@@ -318,8 +318,8 @@ void TestCodeChecker::checkingLeavesTextAndUndoAlone()
     QCOMPARE(e.rawText(), text);
     QCOMPARE(anchor(e), 3);
     QCOMPARE(caret(e), 9);
-    QCOMPARE(e.send(Sci::SCI_GETMODIFY), modified);
-    QCOMPARE(e.send(Sci::SCI_CANREDO), 0);
+    QCOMPARE(sci(e, Sci::SCI_GETMODIFY), modified);
+    QVERIFY(!e.isRedoAvailable());
     QCOMPARE(undoTexts(e), undo);
 }
 
@@ -332,17 +332,17 @@ void TestCodeChecker::callTipOnDwell()
 
     // The pointer rests on the squiggle, then on plain text.
     const auto restOn = [&](long position) {
-        const QPoint at(int(e.send(Sci::SCI_POINTXFROMPOSITION, 0, position)) + 2,
-                        int(e.send(Sci::SCI_POINTYFROMPOSITION, 0, position)) + 4);
+        const QPoint at(int(sci(e, Sci::SCI_POINTXFROMPOSITION, 0, position)) + 2,
+                        int(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, position)) + 4);
         QTest::mouseMove(e.viewport(), at);
         QTest::qWait(700); // the dwell time is 500 ms
     };
     restOn(found[0].start + 1);
-    QTRY_COMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 1);
+    QTRY_COMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 1);
     QTest::mouseMove(e.viewport(), QPoint(2, 200));
-    QTRY_COMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 0);
+    QTRY_COMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 0);
     restOn(1);
-    QCOMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 0);
+    QCOMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 0);
 }
 
 void TestCodeChecker::callTipWrapping_data()
@@ -433,11 +433,7 @@ void TestCodeChecker::everyStyleNamesItsFont()
     // A style without a font name is drawn in an arbitrary one of the fonts in use (at times
     // style 1's 宋体), so the text's style and the colouring's must all name one.
     platform::ScintillaEditor &e = editor();
-    const auto fontOf = [&e](int style) {
-        char font[64] = {};
-        e.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(style), font);
-        return QString::fromUtf8(font);
-    };
+    const auto fontOf = [&e](int style) { return QString::fromUtf8(e.styleFont(style)); };
     const QString defaultFont = fontOf(Sci::STYLE_DEFAULT);
     QVERIFY(!defaultFont.isEmpty());
     for (int style = 0; style <= 127; ++style)
@@ -450,7 +446,7 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
 {
     platform::ScintillaEditor &e = editor();
     HtmlColouring &colouring = m_window->htmlColouring();
-    const long lexerBefore = e.send(Sci::SCI_GETLEXER);
+    const int lexerBefore = e.lexer();
     // A post whose long tag wraps where the colours change, made in several undo steps.
     InsertAtCaret(e, platform::toEightBit(QStringLiteral(
                          "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n")));
@@ -466,14 +462,14 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
     const QList<QPoint> points = layout(e);
     QVERIFY(undo.size() >= 3);
     // The tag's line wraps.
-    QVERIFY(e.send(Sci::SCI_POINTYFROMPOSITION, 0, 150) >
-            e.send(Sci::SCI_POINTYFROMPOSITION, 0, 71));
+    QVERIFY(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, 150) >
+            sci(e, Sci::SCI_POINTYFROMPOSITION, 0, 71));
 
     colouring.setOn(true);
-    e.send(Sci::SCI_COLOURISE, 0, -1);
+    sci(e, Sci::SCI_COLOURISE, 0, -1);
     QCoreApplication::processEvents();
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 0), long(QsciLexerHTML::Tag));
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 3), long(QsciLexerHTML::Attribute));
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 0), long(QsciLexerHTML::Tag));
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 3), long(QsciLexerHTML::Attribute));
     QCOMPARE(e.rawText(), text);
     QCOMPARE(anchor(e), 71);
     QCOMPARE(caret(e), 20);
@@ -481,25 +477,23 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
     QCOMPARE(undoTexts(e), undo);
 
     // Typing while coloured groups into one undo step, as without colouring.
-    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    sci(e, Sci::SCI_SETEMPTYSELECTION, 0);
     QTest::keyClicks(&e, "<i>x</i>");
     Undo(e);
     QCOMPARE(e.rawText(), text);
 
     colouring.setOn(false);
-    QCOMPARE(e.send(Sci::SCI_GETLEXER), lexerBefore);
-    QCOMPARE(e.send(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 0), 0);
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 3), 0);
+    QCOMPARE(e.lexer(), lexerBefore);
+    QCOMPARE(e.wrapMode(), platform::EditorSettings::Wrap::Word);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 0), 0);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 3), 0);
     QCOMPARE(e.rawText(), text);
     QCOMPARE(layout(e), points);
     QCOMPARE(undoTexts(e), undo);
     // The two spare styles are as ConfigureCodeEditor left them.
-    char font[64] = {};
-    e.SendScintilla(Sci::SCI_STYLEGETFONT, 1, font);
-    QCOMPARE(QString::fromUtf8(font), QStringLiteral("宋体"));
-    QCOMPARE(e.send(Sci::SCI_STYLEGETSIZE, 1), 12);
-    QCOMPARE(e.send(Sci::SCI_STYLEGETFORE, 6), 0xC06000);
+    QCOMPARE(QString::fromUtf8(e.styleFont(1)), QStringLiteral("宋体"));
+    QCOMPARE(sci(e, Sci::SCI_STYLEGETSIZE, 1), 12);
+    QCOMPARE(e.styleFore(6), 0xC06000);
 }
 
 void TestCodeChecker::colouringIsRemembered()
@@ -507,11 +501,11 @@ void TestCodeChecker::colouringIsRemembered()
     QVERIFY(!m_window->htmlColouring().isOn()); // off unless chosen
     QVERIFY(chooseFromEditorMenu(QStringLiteral("语法着色")));
     QVERIFY(m_window->htmlColouring().isOn());
-    QCOMPARE(editor().send(Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QCOMPARE(editor().lexer(), int(Sci::SCLEX_HTML));
 
     newWindow();
     QVERIFY(m_window->htmlColouring().isOn());
-    QCOMPARE(editor().send(Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QCOMPARE(editor().lexer(), int(Sci::SCLEX_HTML));
     QVERIFY(chooseFromEditorMenu(QStringLiteral("语法着色")));
     QVERIFY(!m_window->htmlColouring().isOn());
 

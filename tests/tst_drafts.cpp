@@ -262,13 +262,13 @@ void TestDrafts::restoredAfterClosing()
         platform::ScintillaEditor &editor = window->editor();
         InsertAtCaret(editor, platform::toEightBit(QString::fromUtf8(text)));
         // A selection far down, scrolled into view.
-        anchorAt = editor.send(Sci::SCI_POSITIONFROMLINE, 200);
-        caretAt = editor.send(Sci::SCI_POSITIONFROMLINE, 201) + 3;
+        anchorAt = editor.positionFromLine(200);
+        caretAt = editor.positionFromLine(201) + 3;
         select(editor, anchorAt, caretAt);
         // In view, but not where scrolling to the caret alone would put it.
-        editor.send(Sci::SCI_SETFIRSTVISIBLELINE,
-                    editor.send(Sci::SCI_VISIBLEFROMDOCLINE, 200) - 3);
-        firstAt = editor.send(Sci::SCI_GETFIRSTVISIBLELINE);
+        sci(editor, Sci::SCI_SETFIRSTVISIBLELINE,
+            sci(editor, Sci::SCI_VISIBLEFROMDOCLINE, 200) - 3);
+        firstAt = sci(editor, Sci::SCI_GETFIRSTVISIBLELINE);
         if (byEscape)
             QTest::keyClick(&editor, Qt::Key_Escape);
         else
@@ -286,12 +286,12 @@ void TestDrafts::restoredAfterClosing()
     QCOMPARE(editor.rawText(), text);
     QCOMPARE(caret(editor), caretAt);
     QCOMPARE(anchor(editor), anchorAt);
-    QCOMPARE(editor.send(Sci::SCI_CANUNDO), 0L);
+    QVERIFY(!editor.isUndoAvailable());
     const long caretLine =
-        editor.send(Sci::SCI_VISIBLEFROMDOCLINE, editor.send(Sci::SCI_LINEFROMPOSITION, caretAt));
-    const long first = editor.send(Sci::SCI_GETFIRSTVISIBLELINE);
+        sci(editor, Sci::SCI_VISIBLEFROMDOCLINE, sci(editor, Sci::SCI_LINEFROMPOSITION, caretAt));
+    const long first = sci(editor, Sci::SCI_GETFIRSTVISIBLELINE);
     QCOMPARE(first, firstAt);
-    QVERIFY2(caretLine >= first && caretLine < first + editor.send(Sci::SCI_LINESONSCREEN),
+    QVERIFY2(caretLine >= first && caretLine < first + sci(editor, Sci::SCI_LINESONSCREEN),
              qPrintable(QStringLiteral("caret line %1, first %2").arg(caretLine).arg(first)));
 
     // Closing again without a change writes nothing.
@@ -402,7 +402,7 @@ void TestDrafts::restoredAfterKill9()
 
     std::unique_ptr<MainWindow> window = newWindow();
     QCOMPARE(window->editor().rawText(), text);
-    QCOMPARE(window->editor().send(Sci::SCI_CANUNDO), 0L);
+    QVERIFY(!window->editor().isUndoAvailable());
 }
 
 void TestDrafts::writtenOnSigterm()

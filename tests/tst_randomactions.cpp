@@ -21,9 +21,9 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
+#include "ui/editor/EditorContextMenu.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"
-#include "ui/editor/EditorContextMenu.h"
 #include "ui/windows/InsertDialog.h"
 #include "ui/windows/MainWindow.h"
 
@@ -259,9 +259,8 @@ void TestRandomActions::checkCapturedState(const QByteArray &expected)
     ++m_captures;
     QVERIFY2(m_window->capturedTextBox().text() == expected, qPrintable(where()));
     // The capture leaves the whole text selected with the caret at the start.
-    QVERIFY2(editor.send(Sci::SCI_GETCURRENTPOS) == 0, qPrintable(where()));
-    QVERIFY2(editor.send(Sci::SCI_GETANCHOR) == editor.send(Sci::SCI_GETLENGTH),
-             qPrintable(where()));
+    QVERIFY2(editor.caretPosition() == 0, qPrintable(where()));
+    QVERIFY2(editor.anchorPosition() == editor.length(), qPrintable(where()));
 }
 
 void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
@@ -271,8 +270,7 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
     // The snippet goes in at the caret, whatever is selected.
     const QByteArray raw = editor.rawText();
     const qsizetype at =
-        platform::toEightBit(QString::fromUtf8(raw.left(editor.send(Sci::SCI_GETCURRENTPOS))))
-            .size();
+        platform::toEightBit(QString::fromUtf8(raw.left(editor.caretPosition()))).size();
 
     enum Outcome
     {
@@ -442,7 +440,7 @@ std::vector<Action> TestRandomActions::actions()
     table.push_back({"全选复制1", 2, [this, &editor] {
                          click("全选复制1");
                          // The whole text is on the clipboard unless the editor is empty.
-                         if (editor.send(Sci::SCI_GETLENGTH) > 0)
+                         if (editor.length() > 0)
                              QVERIFY2(QGuiApplication::clipboard()->text() ==
                                           QString::fromUtf8(editor.rawText()),
                                       qPrintable(where()));
@@ -593,9 +591,9 @@ void TestRandomActions::randomActionsKeepCaptureEqualToText()
         action.run();
         if (QTest::currentTestFailed())
             return;
-        const long length = editor.send(Sci::SCI_GETLENGTH);
-        const long caret = editor.send(Sci::SCI_GETCURRENTPOS);
-        const long anchor = editor.send(Sci::SCI_GETANCHOR);
+        const long length = editor.length();
+        const long caret = editor.caretPosition();
+        const long anchor = editor.anchorPosition();
         QVERIFY2(caret >= 0 && caret <= length && anchor >= 0 && anchor <= length,
                  qPrintable(where()));
         // Keep the document to a size at which thousands of actions stay quick.

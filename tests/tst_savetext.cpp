@@ -190,8 +190,8 @@ void TestSaveText::cancelWritesNothing()
     QCOMPARE(m_dialog.opened.first().fileName, QString());
     // The capture's traces stay: all selected, caret at the start, the clipboard holds it.
     platform::ScintillaEditor &editor = m_window->editor();
-    QCOMPARE(editor.send(Sci::SCI_GETCURRENTPOS), 0L);
-    QCOMPARE(editor.send(Sci::SCI_GETANCHOR), editor.send(Sci::SCI_GETLENGTH));
+    QCOMPARE(editor.caretPosition(), 0L);
+    QCOMPARE(editor.anchorPosition(), editor.length());
     QCOMPARE(QGuiApplication::clipboard()->text(), platform::fromEightBit(text));
 }
 

@@ -13,15 +13,16 @@
 #include "platform/ScintillaEditor.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/design/Pictures.h"
 #include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
+#include "ui/design/Pictures.h"
 #include "ui/editor/CodeChecker.h"
+#include "ui/editor/CodeEditorSetup.h"
 #include "ui/editor/CodeHelpMenu.h"
 #include "ui/editor/EditorContextMenu.h"
-#include "ui/windows/FreeDrag.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
+#include "ui/windows/FreeDrag.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,13 +47,11 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_controls = buildControls(this, design);
     m_editor = &m_controls.get<platform::ScintillaEditor>("代码编辑框1");
     m_capturedTextBox = &m_controls.get<platform::CapturedTextBox>("编辑框1");
-    m_editor->applySettings(codeEditorSettings());
+    ConfigureCodeEditor(*m_editor);
     auto &link = m_controls.get<HyperlinkLabel>("超级链接框1");
     link.setAddress(QUrl(makerAddress()));
     link.setShellOpener(m_services.shellOpener);
 
-    // The creation handler.
-    ConfigureCodeEditor(*m_editor);
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_capturedTextBox, m_services.saveDialog,
                                             m_services.messageBoxes, this);
     m_codeChecker = new CodeChecker(*m_editor, this);
