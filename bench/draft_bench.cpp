@@ -75,7 +75,8 @@ QByteArray fiveMegabyteDocument()
 {
     const QByteArray line =
         platform::toEightBit(QStringLiteral("<P>音画论坛 Harrowby 第%1行：<IMG src=\"图片地址\" "
-                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"));
+                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"))
+            .value();
     QByteArray text;
     for (int i = 0; text.size() < 5 * 1024 * 1024; ++i)
         text += QByteArray(line).replace("%1", QByteArray::number(i));
@@ -200,7 +201,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();
-        if (!platform::writeDraft(files, {text, {}}).ok)
+        if (!platform::writeDraft(files, {text, {}}))
             std::fprintf(stderr, "a draft write failed\n");
         writesCpu.push_back(threadCpuMs() - cpu);
         writes.push_back(double(timer.nsecsElapsed()) / 1e6);

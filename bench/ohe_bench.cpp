@@ -493,12 +493,15 @@ int runPreviewChild(int warmRuns, int argc, char **argv)
     // A typical post (Chinese text, a picture from the web, not reachable here) and the probe.
     QTemporaryDir folder;
     platform::setCurrentDirectory(folder.path());
-    InsertAtCaret(window.editor(),
-                  platform::toEightBit(QStringLiteral(
-                      "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
-                      "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
-                      "<DIV style=\"width:200px;height:40px;background:#3060C0\"></DIV>\r\n"
-                      "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n")));
+    InsertAtCaret(
+        window.editor(),
+        platform::toEightBit(
+            QStringLiteral(
+                "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
+                "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
+                "<DIV style=\"width:200px;height:40px;background:#3060C0\"></DIV>\r\n"
+                "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n"))
+            .value());
 
     qint64 programPss = -1, helpersPss = -1;
     const double cold = timePreviewClick(window, [&] {
@@ -920,7 +923,8 @@ QByteArray fiveMegabyteDocument()
 {
     const QByteArray line =
         platform::toEightBit(QStringLiteral("<P>音画论坛 Harrowby 第%1行：<IMG src=\"图片地址\" "
-                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"));
+                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"))
+            .value();
     QByteArray text;
     const qsizetype size = 5 * 1024 * 1024;
     text.reserve(size + 256);
@@ -987,12 +991,12 @@ void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int r
         const QByteArray text =
             CaptureEditorText(editor, window.capturedTextBox()).value_or("<conversion failed>");
         const qint64 t1 = nowNs();
-        const platform::WriteResult written = platform::writeFileAtomically(
+        const platform::Result<void> written = platform::writeFileAtomically(
             path, BuildPage(window.capturedTextBox().text(), PageVariant::Save));
         const qint64 t2 = nowNs();
         total.add((t2 - t0) / 1e6);
         capture.add((t1 - t0) / 1e6);
-        bytesRight = bytesRight && written.ok && text == document &&
+        bytesRight = bytesRight && written.has_value() && text == document &&
                      QFileInfo(path).size() == 398 + document.size() + 22;
         QCoreApplication::processEvents();
     }

@@ -91,7 +91,7 @@ void DraftKeeper::startWrite()
     const platform::Draft draft = snapshot();
     const platform::DraftFiles draftFiles = files();
     m_writer.start([this, generation, draft, draftFiles] {
-        const platform::WriteResult result = platform::writeDraft(draftFiles, draft);
+        const platform::Result<void> result = platform::writeDraft(draftFiles, draft);
         {
             QMutexLocker lock(&m_finishedLock);
             m_finished = Finished{generation, draft.place, result};
@@ -133,7 +133,7 @@ void DraftKeeper::collectWrite()
 
 void DraftKeeper::settle(const Finished &finished)
 {
-    if (finished.result.ok) {
+    if (finished.result) {
         m_written = finished.generation;
         m_writtenPlace = finished.place;
         m_failing = false;
@@ -141,7 +141,7 @@ void DraftKeeper::settle(const Finished &finished)
         m_retry.stop();
     } else {
         m_failing = true;
-        m_lastError = finished.result.error;
+        m_lastError = finished.result.error().message;
     }
 }
 
@@ -153,13 +153,13 @@ bool DraftKeeper::flush()
     const platform::Draft draft = snapshot();
     if (!dirty() && draft.place == m_writtenPlace)
         return true;
-    const platform::WriteResult result =
+    const platform::Result<void> result =
         dirty() ? platform::writeDraft(files(), draft)
         // Only the caret or the view moved. An empty editor keeps no draft and so no place.
-        : draft.text.isEmpty() ? platform::WriteResult{true, {}}
+        : draft.text.isEmpty() ? platform::Result<void>()
                                : platform::writeDraftPlace(files(), draft.place);
     settle({m_generation, draft.place, result});
-    return result.ok;
+    return result.has_value();
 }
 
 bool DraftKeeper::flushBeforeClose()

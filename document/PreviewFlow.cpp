@@ -24,18 +24,17 @@ void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &bo
                 const std::function<void(PreviewFile &)> &showPreviewWindow)
 {
     const QString caption = QStringLiteral("实时预览");
-    const std::optional<QByteArray> text = CaptureEditorText(editor, box);
+    const platform::Result<QByteArray> text = CaptureEditorText(editor, box);
     if (!text) {
-        messageBoxes.showError(caption, captureFailedMessage());
+        messageBoxes.showError(caption, text.error().message);
         return;
     }
-    PreviewFile file =
+    platform::Result<PreviewFile> file =
         PreviewFile::write(platform::currentDirectory(), BuildPage(*text, PageVariant::Preview));
-    if (!file.ok()) {
-        messageBoxes.showError(
-            caption,
-            QStringLiteral("无法写入预览文件：\n%1\n\n%2").arg(PreviewFilePath(), file.error()));
+    if (!file) {
+        messageBoxes.showError(caption, QStringLiteral("无法写入预览文件：\n%1\n\n%2")
+                                            .arg(PreviewFilePath(), file.error().message));
         return;
     }
-    showPreviewWindow(file);
+    showPreviewWindow(*file);
 }

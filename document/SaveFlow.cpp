@@ -26,9 +26,9 @@ void SaveFlow::save()
 {
     const QString caption = QStringLiteral("保存文本");
     // Captured before the dialog opens; the selection and the clipboard stay on cancel.
-    const std::optional<QByteArray> text = CaptureEditorText(m_editor, m_box);
+    const platform::Result<QByteArray> text = CaptureEditorText(m_editor, m_box);
     if (!text) {
-        m_messageBoxes.showError(caption, captureFailedMessage());
+        m_messageBoxes.showError(caption, text.error().message);
         return;
     }
 
@@ -41,10 +41,10 @@ void SaveFlow::save()
     // there.
     platform::setCurrentDirectory(QFileInfo(path).absolutePath());
 
-    const platform::WriteResult result =
+    const platform::Result<void> result =
         platform::writeFileAtomically(path, BuildPage(*text, PageVariant::Save));
-    if (!result.ok)
+    if (!result)
         m_messageBoxes.showError(caption,
                                  QStringLiteral("无法保存文件：\n%1\n\n%2\n\n代码仍在编辑框中。")
-                                     .arg(QDir::toNativeSeparators(path), result.error));
+                                     .arg(QDir::toNativeSeparators(path), result.error().message));
 }

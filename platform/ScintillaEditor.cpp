@@ -112,7 +112,7 @@ void ScintillaEditor::addText(const QByteArray &eightBit)
 {
     if (eightBit.isEmpty())
         return;
-    const QByteArray utf8 = fromEightBit(eightBit).toUtf8();
+    const QByteArray utf8 = fromEightBit(eightBit).value_or(QString()).toUtf8();
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
 }
 
@@ -153,7 +153,7 @@ QByteArray ScintillaEditor::rawTextBeforeNul() const
 
 QByteArray ScintillaEditor::text() const
 {
-    return toEightBit(QString::fromUtf8(rawText()));
+    return toEightBit(QString::fromUtf8(rawText())).value_or(QByteArray());
 }
 
 long ScintillaEditor::length() const

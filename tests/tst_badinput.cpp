@@ -93,9 +93,9 @@ void TestBadInput::pasteOfFiftyMegabytes()
 {
     const QString line = QStringLiteral("<P>音画论坛 Harrowby：<IMG src=\"图片地址\" border=0> "
                                         "春江潮水连海平，海上明月共潮生。😀</P>\r\n");
-    const qsizetype lineBytes = platform::toEightBit(line).size();
+    const qsizetype lineBytes = platform::toEightBit(line).value().size();
     const QString text = line.repeated(50 * 1024 * 1024 / lineBytes + 1);
-    const QByteArray expected = platform::toEightBit(text);
+    const QByteArray expected = platform::toEightBit(text).value();
     QVERIFY(expected.size() >= 50 * 1024 * 1024);
 
     QGuiApplication::clipboard()->setText(text);
@@ -203,7 +203,9 @@ void TestBadInput::megabyteFieldValue_data()
     const QByteArray address = "http://example.com/" + QByteArray("a/").repeated(512 * 1024);
     QTest::newRow("1 MB address on one line") << address.left(1024 * 1024);
     QTest::newRow("1 MB of Chinese on one line")
-        << platform::toEightBit(QStringLiteral("春江潮水连海平，")).repeated(1024 * 1024 / 16);
+        << platform::toEightBit(QStringLiteral("春江潮水连海平，"))
+               .value()
+               .repeated(1024 * 1024 / 16);
     QTest::newRow("1 MB of short lines") << QByteArray("<BR />\r\n").repeated(1024 * 1024 / 8);
 }
 
@@ -274,7 +276,7 @@ void TestBadInput::longSavePath()
     else
         QCOMPARE(int(name.toUtf8().size()), nameBytes);
 
-    InsertAtCaret(editor(), platform::toEightBit(QStringLiteral("<P>长路径</P>")));
+    InsertAtCaret(editor(), platform::toEightBit(QStringLiteral("<P>长路径</P>")).value());
     m_fixture.saveDialog.answers = {path};
     clickButton("保存文本1");
 
@@ -289,7 +291,7 @@ void TestBadInput::longSavePath()
     QCOMPARE(m_messages.errors().size(), 1);
     QVERIFY2(m_messages.errors().first().contains(QStringLiteral("无法保存文件")),
              qPrintable(m_messages.errors().first()));
-    QVERIFY(editor().text().contains(platform::toEightBit(QStringLiteral("长路径"))));
+    QVERIFY(editor().text().contains(platform::toEightBit(QStringLiteral("长路径")).value()));
     // Nothing half-written: no file, no temporary file left beside it.
     QVERIFY(!QFileInfo::exists(path));
     const QStringList left = QDir(QFileInfo::exists(folder) ? folder : dir.path())

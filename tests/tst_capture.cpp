@@ -70,7 +70,7 @@ void TestCapture::takesTheEditorsBytes()
     const long length = m_editor->length();
     QCOMPARE(m_editor->caretPosition(), 0L);
     QCOMPARE(m_editor->anchorPosition(), length);
-    QVERIFY(QGuiApplication::clipboard()->text() == platform::fromEightBit(text));
+    QVERIFY(QGuiApplication::clipboard()->text() == platform::fromEightBit(text).value());
     // So a snippet inserted next lands at the very start.
     InsertAtCaret(*m_editor, "<br>");
     QVERIFY(m_editor->text() == "<br>" + text);

@@ -278,6 +278,7 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     InsertAtCaret(e,
                   platform::toEightBit(
                       QStringLiteral("<p>音画 <b>x</b> <foo>y</foo> <img src=\"http://\"></p>\r\n"))
+                      .value()
                       .repeated(8000));
     sci(e, Sci::SCI_SETEMPTYSELECTION, 0);
     for (int i = 0; i < 12; ++i) {
@@ -386,7 +387,8 @@ void TestCodeChecker::checkCodeListsFindings()
     QCOMPARE(m_boxes.shown[0].text, QStringLiteral("没有发现问题。"));
 
     // Asked right after typing, before the pause is over: the list is of the text as it is.
-    InsertAtCaret(e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")));
+    InsertAtCaret(
+        e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")).value());
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 2);
     const QStringList lines = m_boxes.shown[1].text.split(QLatin1Char('\n'));
@@ -448,8 +450,11 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
     HtmlColouring &colouring = m_window->htmlColouring();
     const int lexerBefore = e.lexer();
     // A post whose long tag wraps where the colours change, made in several undo steps.
-    InsertAtCaret(e, platform::toEightBit(QStringLiteral(
-                         "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n")));
+    InsertAtCaret(
+        e,
+        platform::toEightBit(
+            QStringLiteral("<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"))
+            .value());
     QTest::keyClicks(&e, "<img src=\"http://example.com/pictures/spring-river/moonlit-night.jpg\" "
                          "border=0 width=300>>");
     QTest::keyClick(&e, Qt::Key_Backspace);

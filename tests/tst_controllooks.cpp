@@ -5,8 +5,8 @@
 #include "TemporaryHome.h"
 #include "platform/EightBitText.h"
 #include "platform/SongFonts.h"
-#include "ui/design/Pictures.h"
 #include "ui/design/ControlFactory.h"
+#include "ui/design/Pictures.h"
 #include "ui/widgets/CaptionedPictureButton.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/widgets/PictureButton.h"
@@ -432,7 +432,7 @@ void TestControlLooks::creditsTextAndFont()
     auto *label = qobject_cast<TransparentLabel *>(window.control(QStringLiteral("透明标签1")));
     QVERIFY(label);
     // Three lines joined by CR LF CR LF, no line end at the end, as GBK bytes.
-    QCOMPARE(platform::toEightBit(label->text()).toHex(),
+    QCOMPARE(platform::toEightBit(label->text()).value().toHex(),
              QByteArray("b3ccd0f2d6c6d7f7a3ba4f737472656c0d0a0d0a"
                         "bde7c3e6c9e8bcc6a3bacffeb7e70d0a0d0a"
                         "32303131c4ea38d4c23134c8d5"));

@@ -43,7 +43,7 @@ void leaveDraft(const QString &folder, const QString &id, const QByteArray &text
 {
     const platform::DraftFiles files{folder + QLatin1Char('/') + id + QStringLiteral(".txt"),
                                      folder + QLatin1Char('/') + id + QStringLiteral(".caret")};
-    QVERIFY(platform::writeDraft(files, {text, {1, 1, 0}}).ok);
+    QVERIFY(platform::writeDraft(files, {text, {1, 1, 0}}).has_value());
     QFile file(files.text);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age),
@@ -171,16 +171,16 @@ void TestDrafts::writtenAndReadBackExactly()
     const platform::DraftFiles files{folder + QStringLiteral("/draft-x.txt"),
                                      folder + QStringLiteral("/draft-x.caret")};
     const QByteArray text = QStringLiteral("<p>音画😀</p>\r\n\r\nend\n\t").toUtf8();
-    QVERIFY(platform::writeDraft(files, {text, {12, 3, 40}}).ok);
+    QVERIFY(platform::writeDraft(files, {text, {12, 3, 40}}).has_value());
     // Drafts are the user's own words: the folder is made for the user alone.
     QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
-    const std::optional<platform::Draft> back = platform::readDraft(files);
+    const platform::Result<platform::Draft> back = platform::readDraft(files);
     QVERIFY(back);
     QCOMPARE(back->text, text);
     QCOMPARE(back->place, (platform::DraftPlace{12, 3, 40}));
 
     // An empty text keeps nothing.
-    QVERIFY(platform::writeDraft(files, {QByteArray(), {}}).ok);
+    QVERIFY(platform::writeDraft(files, {QByteArray(), {}}).has_value());
     QVERIFY(!QFile::exists(files.text));
     QVERIFY(!QFile::exists(files.place));
 }
@@ -260,7 +260,7 @@ void TestDrafts::restoredAfterClosing()
     {
         std::unique_ptr<MainWindow> window = newWindow();
         platform::ScintillaEditor &editor = window->editor();
-        InsertAtCaret(editor, platform::toEightBit(QString::fromUtf8(text)));
+        InsertAtCaret(editor, platform::toEightBit(QString::fromUtf8(text)).value());
         // A selection far down, scrolled into view.
         anchorAt = editor.positionFromLine(200);
         caretAt = editor.positionFromLine(201) + 3;

@@ -333,7 +333,7 @@ void TestEditorOperations::chineseRoundTripsThroughClipboard()
     Copy(*m_editor);
     // Other programs get Unicode text.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<p>音画论坛</p>\r\n€"));
-    QCOMPARE(platform::readClipboardText(), gbk);
+    QCOMPARE(platform::readClipboardText().value(), gbk);
 }
 
 void TestEditorOperations::inputMethodCommitLands_data()

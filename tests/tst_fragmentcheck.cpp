@@ -48,7 +48,7 @@ QString summary(const std::vector<Finding> &findings)
 // The editor holds UTF-8: the snippets' GBK as the editor shows it.
 QByteArray editorText(const QByteArray &eightBit)
 {
-    return platform::fromEightBit(eightBit).toUtf8();
+    return platform::fromEightBit(eightBit).value().toUtf8();
 }
 
 // What the preview's browser answered on this machine, made up: MP3 and WebM play, WMA and
@@ -242,11 +242,11 @@ void TestFragmentCheck::ownSnippets_data()
     // but the forum-post findings that are true of them.
     QTest::newRow("image") << BuildImageSnippet("http://", "0") << "1:Placeholder";
     QTest::newRow("link") << BuildLinkSnippet("http://", "4", 0x008050FF,
-                                              platform::toEightBit(QStringLiteral("文本")))
+                                              platform::toEightBit(QStringLiteral("文本")).value())
                           << "1:Placeholder";
     QTest::newRow("text, empty") << BuildTextSnippet("") << "";
     QTest::newRow("text, two lines")
-        << BuildTextSnippet(platform::toEightBit(QStringLiteral("第一行\r\n第二行"))) << "";
+        << BuildTextSnippet(platform::toEightBit(QStringLiteral("第一行\r\n第二行")).value()) << "";
     QTest::newRow("flash, transparent")
         << BuildFlashSnippet("200", "300", "http://", true) << "1:Placeholder";
     QTest::newRow("flash, plain") << BuildFlashSnippet("200", "300", "http://", false)
@@ -278,10 +278,10 @@ void TestFragmentCheck::allSnippetsInOnePost()
 {
     // One post of every snippet, a line each: the findings keep their snippets' lines.
     const QList<QByteArray> snippets{
-        FixedSnippets::FullScreenDiv,                                       // lines 1-6
-        BuildImageSnippet("http://", "0"),                                  // 7
-        BuildTextSnippet(platform::toEightBit(QStringLiteral("一\r\n二"))), // 8-9
-        BuildMusicSnippet("http://"),                                       // 10
+        FixedSnippets::FullScreenDiv,                                               // lines 1-6
+        BuildImageSnippet("http://", "0"),                                          // 7
+        BuildTextSnippet(platform::toEightBit(QStringLiteral("一\r\n二")).value()), // 8-9
+        BuildMusicSnippet("http://"),                                               // 10
         FixedSnippets::Bold + FixedSnippets::Italic + FixedSnippets::Underline +
             FixedSnippets::Paragraph + FixedSnippets::BreakTag + FixedSnippets::Space, // 11
         BuildEmbedPageSnippet("http://", "1000", "500"),                               // 12

@@ -27,7 +27,7 @@ namespace {
 
 QByteArray gbk(const QString &text)
 {
-    return platform::toEightBit(text);
+    return platform::toEightBit(text).value();
 }
 
 QByteArray encoded(const char *codec, const QString &text)
@@ -112,7 +112,7 @@ void TestOpenFile::decodes_data()
     const QByteArray gbkLooksUtf8 =
         "<meta content=\"text/html; charset=gbk\">" + QStringLiteral("中文").toUtf8();
     QTest::newRow("declared gbk, bytes valid UTF-8 too")
-        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8);
+        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8).value();
     const QString utf8Page = QStringLiteral("<meta charset='utf-8'><p>音画😀</p>");
     QTest::newRow("declared utf-8") << utf8Page.toUtf8() << utf8Page;
     const QString gb18030Page = QStringLiteral("<meta charset=gb18030>😀音");

@@ -433,7 +433,7 @@ void TestPreview::cleanup()
 void TestPreview::setCode(const QString &code)
 {
     ClearAll(m_window->editor());
-    m_window->editor().addText(platform::toEightBit(code));
+    m_window->editor().addText(platform::toEightBit(code).value());
 }
 
 bool TestPreview::preview(const std::function<void(PreviewWindow &)> &inside)

@@ -238,7 +238,7 @@ QByteArray TestRandomActions::expectedCapture() const
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
-    return platform::toEightBit(text);
+    return platform::toEightBit(text).value();
 }
 
 void TestRandomActions::captureAndCheck()
@@ -270,7 +270,7 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
     // The snippet goes in at the caret, whatever is selected.
     const QByteArray raw = editor.rawText();
     const qsizetype at =
-        platform::toEightBit(QString::fromUtf8(raw.left(editor.caretPosition()))).size();
+        platform::toEightBit(QString::fromUtf8(raw.left(editor.caretPosition()))).value().size();
 
     enum Outcome
     {
@@ -319,7 +319,7 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
                 QVERIFY2(line, c.name);
                 line->setText(value);
             }
-            values.insert(c.qName(), platform::toEightBit(value));
+            values.insert(c.qName(), platform::toEightBit(value).value());
         }
         unsigned colour = 0;
         if (name == QLatin1String("LinkDialog")) {

@@ -192,7 +192,7 @@ void TestSaveText::cancelWritesNothing()
     platform::ScintillaEditor &editor = m_window->editor();
     QCOMPARE(editor.caretPosition(), 0L);
     QCOMPARE(editor.anchorPosition(), editor.length());
-    QCOMPARE(QGuiApplication::clipboard()->text(), platform::fromEightBit(text));
+    QCOMPARE(QGuiApplication::clipboard()->text(), platform::fromEightBit(text).value());
 }
 
 void TestSaveText::replacesALongerFileEntirely()

@@ -41,7 +41,7 @@ QByteArray InsertDialog::text(const char *designName) const
     QWidget *box = m_controls.find(QString::fromUtf8(designName));
     if (!box || !(qobject_cast<QLineEdit *>(box) || qobject_cast<MultiLineEditBox *>(box)))
         qFatal("no edit box %s", designName);
-    return platform::toEightBit(editBoxText(box));
+    return platform::toEightBit(editBoxText(box)).value_or(QByteArray());
 }
 
 bool InsertDialog::isSelected(const char *designName) const

@@ -182,13 +182,13 @@ void MainWindow::closeEvent(QCloseEvent *e)
 bool MainWindow::openFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const OpenedFile opened = openTextFile(absolute);
-    if (!opened.ok()) {
-        m_services.messageBoxes.showError(QStringLiteral("打开文件"), opened.error);
+    const platform::Result<QString> opened = openTextFile(absolute);
+    if (!opened) {
+        m_services.messageBoxes.showError(QStringLiteral("打开文件"), opened.error().message);
         return false;
     }
     m_drafts->keepAsOlderDraft();
-    m_editor->replaceAll(opened.text);
+    m_editor->replaceAll(*opened);
     m_saveFlow->setFileName(QDir::toNativeSeparators(absolute));
     // As after saving: later dialogs and previews start in the file's folder, where the
     // page's own relative addresses lead.
