@@ -9,7 +9,7 @@
 #include "platform/EightBitText.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/app/ProgramSettings.h"
+#include "platform/Settings.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/windows/InsertDialog.h"

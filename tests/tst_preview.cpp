@@ -15,7 +15,7 @@
 #include "platform/ScintillaEditor.h"
 #include "snippets/EditorOperations.h"
 #include "ui/app/PlayableFormatsCache.h"
-#include "ui/app/ProgramSettings.h"
+#include "platform/Settings.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"

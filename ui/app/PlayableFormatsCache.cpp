@@ -1,6 +1,6 @@
 #include "PlayableFormatsCache.h"
 
-#include "ProgramSettings.h"
+#include "platform/Settings.h"
 #include "platform/BrowserModule.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "HtmlColouring.h"
 
 #include "platform/ScintillaEditor.h"
-#include "ui/app/ProgramSettings.h"
+#include "platform/Settings.h"
 
 #include <Qsci/qscilexerhtml.h>
 
