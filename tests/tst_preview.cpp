@@ -13,9 +13,9 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/Settings.h"
 #include "snippets/EditorOperations.h"
 #include "ui/app/PlayableFormatsCache.h"
-#include "platform/Settings.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
@@ -651,7 +651,7 @@ void TestPreview::musicStartsWithoutAClick()
 void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
 {
     // A window that starts before any preview.
-    ProgramSettings().remove(QStringLiteral("playableFormats"));
+    platform::ProgramSettings().remove(QStringLiteral("playableFormats"));
     cleanup();
     init();
     setCode(QStringLiteral("<embed src=\"song.wma\">\r\n<embed src=\"song.wav\">"));
@@ -672,7 +672,7 @@ void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
     QCOMPARE(formats.canPlay("audio/wav"), std::optional<bool>(true));
     QCOMPARE(formats.canPlay("audio/x-ms-wma"), std::optional<bool>(false));
     // Kept for this Qt version only.
-    ProgramSettings settings;
+    platform::ProgramSettings settings;
     settings.beginGroup(QStringLiteral("playableFormats"));
     QCOMPARE(settings.childGroups(), QStringList{QStringLiteral("Qt-%1").arg(qVersion())});
     settings.endGroup();
@@ -691,7 +691,7 @@ void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
     // A converter ICU does not have: the captured text cannot become GBK.
     platform::setEightBitConverterName("no-such-converter");
     bool windowOpened = false;
-    RunPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
+    runPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
                [&](PreviewFile &) { windowOpened = true; });
     QVERIFY(!windowOpened);
     QCOMPARE(m_messages.shown.size(), 1);
@@ -875,7 +875,7 @@ void TestPreview::pageSavedOverThePreviewIsKept()
     m_fixture.saveDialog.answers = {tempHtm()};
     QTest::mouseClick(button(*m_window, "保存文本1"), Qt::LeftButton);
     const QByteArray saved = fileBytes(tempHtm());
-    QVERIFY(IsPreviewPage(saved));
+    QVERIFY(isPreviewPage(saved));
     QCOMPARE(saved, BuildPage("\r\nmy page", PageVariant::Save));
 
     setCode(QStringLiteral("next"));
