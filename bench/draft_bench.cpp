@@ -13,7 +13,7 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>
@@ -34,6 +34,12 @@
 namespace {
 
 using Sci = QsciScintillaBase;
+
+// Messages the editor's named members do not offer, sent to the widget underneath.
+long sci(platform::ScintillaEditor &editor, unsigned msg, unsigned long wParam = 0, long lParam = 0)
+{
+    return static_cast<QsciScintillaBase &>(editor).SendScintilla(msg, wParam, lParam);
+}
 
 // CPU time of the calling thread: on a busy shared machine far steadier than wall time,
 // and what the UI thread itself spends.
@@ -69,7 +75,8 @@ QByteArray fiveMegabyteDocument()
 {
     const QByteArray line =
         platform::toEightBit(QStringLiteral("<P>音画论坛 Harrowby 第%1行：<IMG src=\"图片地址\" "
-                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"));
+                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"))
+            .value();
     QByteArray text;
     for (int i = 0; text.size() < 5 * 1024 * 1024; ++i)
         text += QByteArray(line).replace("%1", QByteArray::number(i));
@@ -88,14 +95,14 @@ void waitUntilExposed(QWidget &window)
 // timed from its arrival to the frame that shows it.
 Times typeKeys(platform::ScintillaEditor &editor, int keys)
 {
-    const long lines = editor.send(Sci::SCI_GETLINECOUNT);
+    const long lines = sci(editor, Sci::SCI_GETLINECOUNT);
     std::mt19937 random(7);
     Times times;
     for (int i = 0; i < keys; ++i) {
         if (i % 20 == 0) {
             // A new place now and then, scrolled to and painted before timing starts.
             const long line = long(random() % unsigned(lines));
-            editor.send(Sci::SCI_GOTOPOS, editor.send(Sci::SCI_POSITIONFROMLINE, line));
+            editor.setCaretPosition(editor.positionFromLine(line));
             editor.viewport()->repaint();
             QCoreApplication::processEvents();
         }
@@ -156,7 +163,7 @@ int main(int argc, char **argv)
     platform::DesktopShellOpener shellOpener;
     platform::SystemOpenFileDialog openDialog;
     const Services services{messageBoxes, saveDialog, shellOpener, openDialog};
-    auto window = std::make_unique<MainWindow>(services);
+    auto window = std::make_unique<MainWindow>(services, QDir::currentPath());
     window->show();
     waitUntilExposed(*window);
     platform::ScintillaEditor &editor = window->editor();
@@ -164,9 +171,9 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // Before the drafts: no modification notices at all.
-    editor.send(Sci::SCI_SETMODEVENTMASK, 0);
+    sci(editor, Sci::SCI_SETMODEVENTMASK, 0);
     const Times bare = typeKeys(editor, runs);
-    editor.send(Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    sci(editor, Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
     const Times noticed = typeKeys(editor, runs);
     keyRows("keystroke, no change notices (before drafts)", bare);
     keyRows("keystroke, with the draft's change notice", noticed);
@@ -194,7 +201,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();
-        if (!platform::writeDraft(files, {text, {}}).ok)
+        if (!platform::writeDraft(files, {text, {}}))
             std::fprintf(stderr, "a draft write failed\n");
         writesCpu.push_back(threadCpuMs() - cpu);
         writes.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -223,9 +230,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        MainWindow again(services);
+        MainWindow again(services, QDir::currentPath());
         starts.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (again.editor().send(Sci::SCI_GETLENGTH) < document.size())
+        if (again.editor().length() < document.size())
             std::fprintf(stderr, "the draft was not restored\n");
     }
     row("MainWindow made, restoring the 5 MB draft", "%.0f ms", median(starts));

@@ -21,8 +21,8 @@
 #include "BareEditor.h"
 #include "StartWatch.h"
 #include "check/FragmentCheck.h"
-#include "export/Capture.h"
-#include "export/Page.h"
+#include "document/Capture.h"
+#include "document/Page.h"
 #include "platform/BrowserModule.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
@@ -32,11 +32,11 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
-#include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/app/Startup.h"
 #include "ui/design/WindowDesign.h"
-#include "ui/widgets/CodeChecker.h"
+#include "ui/editor/CodeChecker.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowDesign.h"
 #include "ui/windows/PreviewWindow.h"
@@ -217,7 +217,8 @@ struct ProgramStart
     {
         prepareApplication();
         window = std::make_unique<MainWindow>(
-            Services{messageBoxes, saveDialog, shellOpener, openDialog});
+            Services{messageBoxes, saveDialog, shellOpener, openDialog},
+            platform::startFolder(QCoreApplication::applicationDirPath()));
         window->show();
         window->activateWindow();
     }
@@ -492,13 +493,16 @@ int runPreviewChild(int warmRuns, int argc, char **argv)
 
     // A typical post (Chinese text, a picture from the web, not reachable here) and the probe.
     QTemporaryDir folder;
-    platform::setCurrentDirectory(folder.path());
-    InsertAtCaret(window.editor(),
-                  platform::toEightBit(QStringLiteral(
-                      "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
-                      "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
-                      "<DIV style=\"width:200px;height:40px;background:#3060C0\"></DIV>\r\n"
-                      "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n")));
+    window.workFolder().moveTo(folder.path());
+    InsertAtCaret(
+        window.editor(),
+        platform::toEightBit(
+            QStringLiteral(
+                "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
+                "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
+                "<DIV style=\"width:200px;height:40px;background:#3060C0\"></DIV>\r\n"
+                "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n"))
+            .value());
 
     qint64 programPss = -1, helpersPss = -1;
     const double cold = timePreviewClick(window, [&] {
@@ -869,6 +873,8 @@ void checkBareEditorSettings(platform::ScintillaEditor &program)
 {
     BareWindow bare;
     using S = QsciScintillaBase;
+    // Asked as the widget underneath, message by message, as the bare editor is.
+    QsciScintillaBase &programWidget = program;
     const struct
     {
         unsigned message;
@@ -899,12 +905,13 @@ void checkBareEditorSettings(platform::ScintillaEditor &program)
     };
     std::string differing;
     for (const auto &q : queries)
-        if (bare.editor->SendScintilla(q.message, q.wParam) != program.send(q.message, q.wParam))
+        if (bare.editor->SendScintilla(q.message, q.wParam) !=
+            programWidget.SendScintilla(q.message, q.wParam))
             differing += " " + std::to_string(q.message);
     for (unsigned long style : {0, 1, 6}) {
         char fontBare[64] = {}, fontProgram[64] = {};
         bare.editor->SendScintilla(S::SCI_STYLEGETFONT, style, fontBare);
-        program.SendScintilla(S::SCI_STYLEGETFONT, style, fontProgram);
+        programWidget.SendScintilla(S::SCI_STYLEGETFONT, style, fontProgram);
         if (std::strcmp(fontBare, fontProgram) != 0)
             differing += " font of style " + std::to_string(style);
     }
@@ -917,7 +924,8 @@ QByteArray fiveMegabyteDocument()
 {
     const QByteArray line =
         platform::toEightBit(QStringLiteral("<P>音画论坛 Harrowby 第%1行：<IMG src=\"图片地址\" "
-                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"));
+                                            "border=0> 春江潮水连海平，海上明月共潮生。</P>\r\n"))
+            .value();
     QByteArray text;
     const qsizetype size = 5 * 1024 * 1024;
     text.reserve(size + 256);
@@ -932,14 +940,16 @@ void measureInsert(MainWindow &window, const QByteArray &document, int runs)
     ClearAll(editor);
     InsertAtCaret(editor, document);
     QCoreApplication::processEvents();
-    const long lines = editor.send(QsciScintillaBase::SCI_GETLINECOUNT);
+    const long lines =
+        static_cast<QsciScintillaBase &>(editor).SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     std::mt19937 random(7);
     Sample call, withFrame;
     for (int i = 0; i < runs; ++i) {
         // A line start is always a character boundary.
         const long line = long(random() % unsigned(lines));
-        editor.send(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                    editor.send(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+        static_cast<QsciScintillaBase &>(editor).SendScintilla(
+            QsciScintillaBase::SCI_SETEMPTYSELECTION,
+            static_cast<unsigned long>(editor.positionFromLine(line)));
         QCoreApplication::processEvents();
         const qint64 t0 = nowNs();
         InsertAtCaret(editor, FixedSnippets::FullScreenDiv);
@@ -982,12 +992,12 @@ void measureCaptureAndSave(MainWindow &window, const QByteArray &document, int r
         const QByteArray text =
             CaptureEditorText(editor, window.capturedTextBox()).value_or("<conversion failed>");
         const qint64 t1 = nowNs();
-        const platform::WriteResult written = platform::writeFileAtomically(
+        const platform::Result<void> written = platform::writeFileAtomically(
             path, BuildPage(window.capturedTextBox().text(), PageVariant::Save));
         const qint64 t2 = nowNs();
         total.add((t2 - t0) / 1e6);
         capture.add((t1 - t0) / 1e6);
-        bytesRight = bytesRight && written.ok && text == document &&
+        bytesRight = bytesRight && written.has_value() && text == document &&
                      QFileInfo(path).size() == 398 + document.size() + 22;
         QCoreApplication::processEvents();
     }
@@ -1023,7 +1033,7 @@ void measureFragmentCheck(int runs)
         timespec c0{}, c1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         const qint64 t0 = nowNs();
-        found = CheckFragment(post, formats).size();
+        found = checkFragment(post, formats).size();
         ms.add((nowNs() - t0) / 1e6);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         cpuMs.add((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);
@@ -1109,7 +1119,8 @@ int runBenchmarks(int argc, char **argv)
         platform::SystemSaveFileDialog saveDialog;
         platform::DesktopShellOpener shellOpener;
         platform::SystemOpenFileDialog openDialog;
-        MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog});
+        MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog},
+                          platform::startFolder(QCoreApplication::applicationDirPath()));
         window.show();
         waitUntilExposed(window);
         checkBareEditorSettings(window.editor());

@@ -8,12 +8,12 @@
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
-QString OutcomeReport(const CheckOutcome &outcome, int maxListed)
+QString outcomeReport(const CheckOutcome &outcome, int maxListed)
 {
     if (outcome.structure == StructureState::Checked)
-        return FindingsReport(outcome.findings, maxListed);
+        return findingsReport(outcome.findings, maxListed);
     const QString rest = outcome.findings.empty() ? QStringLiteral("论坛帖子方面没有发现问题。")
-                                                  : FindingsReport(outcome.findings, maxListed);
+                                                  : findingsReport(outcome.findings, maxListed);
     return outcome.note + QLatin1Char('\n') + rest;
 }
 
@@ -75,7 +75,7 @@ void BoundedCheck::start(const QByteArray &editorText, const PlayableFormats &fo
     ++m_run;
     m_running = true;
     m_timedOut = false;
-    m_fragment = FragmentToCheck(editorText);
+    m_fragment = fragmentToCheck(editorText);
     m_formats = formats;
     m_profile = profile;
 
@@ -123,7 +123,7 @@ void BoundedCheck::helperEnded(QProcess *process)
         complete({}, StructureState::TooComplex,
                  QStringLiteral("代码太复杂，未能检查 HTML 结构：检查超出了时间或内存的限度。"
                                 "下面只有论坛帖子方面的检查结果。"));
-    } else if (std::optional<std::vector<Finding>> structure = ReadHelperAnswer(answer)) {
+    } else if (std::optional<std::vector<Finding>> structure = readHelperAnswer(answer)) {
         complete(std::move(*structure), StructureState::Checked, QString());
     } else {
         complete({}, StructureState::NotRun,
@@ -139,7 +139,7 @@ void BoundedCheck::complete(std::vector<Finding> structure, StructureState state
          structure = std::move(structure), state, note]() mutable {
             return Completion{
                 run,
-                {CompleteFindings(fragment, std::move(structure), formats, profile), state, note}};
+                {completeFindings(fragment, std::move(structure), formats, profile), state, note}};
         }));
 }
 

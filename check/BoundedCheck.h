@@ -23,7 +23,7 @@ enum class StructureState
     NotRun,     // the check helper could not be started, or its answer could not be read
 };
 
-// A check's result: the findings as CheckFragment gives them, without the structure ones
+// A check's result: the findings as checkFragment gives them, without the structure ones
 // when the structure was not checked, and what to tell the user then.
 struct CheckOutcome
 {
@@ -32,11 +32,11 @@ struct CheckOutcome
     QString note; // Chinese; empty when the structure was checked
 };
 
-// The "检查代码" message for an outcome: its note first, then the findings as FindingsReport
+// The "检查代码" message for an outcome: its note first, then the findings as findingsReport
 // lists them.
-QString OutcomeReport(const CheckOutcome &outcome, int maxListed);
+QString outcomeReport(const CheckOutcome &outcome, int maxListed);
 
-// CheckFragment within bounds, for the editor. libtidy's structure check runs in the check
+// checkFragment within bounds, for the editor. libtidy's structure check runs in the check
 // helper's process, which caps its own memory and is killed when it runs past
 // timeLimitMs(); the forum checks, cheap and linear, run here on a worker thread. A start
 // drops the run under way, killing its helper, so only the newest text's check goes on.

@@ -18,7 +18,7 @@ std::vector<Finding> complete(const QByteArray &fragment, const std::vector<Scan
                               const LineIndex &lines, std::vector<Finding> findings,
                               const PlayableFormats &formats, const ForumProfile &profile)
 {
-    std::vector<Finding> forum = CheckForumPost(fragment, tags, formats);
+    std::vector<Finding> forum = checkForumPost(fragment, tags, formats);
     findings.insert(findings.end(), std::make_move_iterator(forum.begin()),
                     std::make_move_iterator(forum.end()));
     std::vector<Finding> filter = checkForumFilter(fragment, profile.software);
@@ -43,7 +43,7 @@ std::vector<Finding> complete(const QByteArray &fragment, const std::vector<Scan
 
 } // namespace
 
-QByteArray FragmentToCheck(const QByteArray &editorText)
+QByteArray fragmentToCheck(const QByteArray &editorText)
 {
     // What the page would hold: the capture for preview and save ends at a NUL.
     const void *nul = std::memchr(editorText.constData(), '\0', size_t(editorText.size()));
@@ -51,23 +51,23 @@ QByteArray FragmentToCheck(const QByteArray &editorText)
                : editorText;
 }
 
-std::vector<Finding> CompleteFindings(const QByteArray &fragment, std::vector<Finding> structure,
+std::vector<Finding> completeFindings(const QByteArray &fragment, std::vector<Finding> structure,
                                       const PlayableFormats &formats, const ForumProfile &profile)
 {
-    return complete(fragment, ScanTags(fragment), LineIndex(fragment), std::move(structure),
+    return complete(fragment, scanTags(fragment), LineIndex(fragment), std::move(structure),
                     formats, profile);
 }
 
-std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableFormats &formats,
+std::vector<Finding> checkFragment(const QByteArray &editorText, const PlayableFormats &formats,
                                    const ForumProfile &profile)
 {
-    const QByteArray fragment = FragmentToCheck(editorText);
-    const std::vector<ScannedTag> tags = ScanTags(fragment);
+    const QByteArray fragment = fragmentToCheck(editorText);
+    const std::vector<ScannedTag> tags = scanTags(fragment);
     const LineIndex lines(fragment);
-    return complete(fragment, tags, lines, CheckStructure(fragment, tags, lines), formats, profile);
+    return complete(fragment, tags, lines, checkStructure(fragment, tags, lines), formats, profile);
 }
 
-QString FindingsReport(const std::vector<Finding> &findings, int maxListed)
+QString findingsReport(const std::vector<Finding> &findings, int maxListed)
 {
     if (findings.empty())
         return QStringLiteral("没有发现问题。");

@@ -16,19 +16,19 @@
 //
 // A plain function of its arguments, safe to run on any thread. Findings are in document
 // order.
-std::vector<Finding> CheckFragment(const QByteArray &editorText,
+std::vector<Finding> checkFragment(const QByteArray &editorText,
                                    const PlayableFormats &formats = PlayableFormats(),
                                    const ForumProfile &profile = ForumProfile());
 
-// CheckFragment in two steps, for a structure check made elsewhere (in the check helper's
+// checkFragment in two steps, for a structure check made elsewhere (in the check helper's
 // process, see BoundedCheck.h): the fragment as the check reads it, then every finding from
-// that fragment and its structure findings as CheckStructure gives them.
-QByteArray FragmentToCheck(const QByteArray &editorText);
-std::vector<Finding> CompleteFindings(const QByteArray &fragment, std::vector<Finding> structure,
+// that fragment and its structure findings as checkStructure gives them.
+QByteArray fragmentToCheck(const QByteArray &editorText);
+std::vector<Finding> completeFindings(const QByteArray &fragment, std::vector<Finding> structure,
                                       const PlayableFormats &formats = PlayableFormats(),
                                       const ForumProfile &profile = ForumProfile());
 
 // The findings as one Chinese message, a line each with the message's summary, the part
 // before its first "：" ("第 3 行：<div> 没有关闭"); at most `maxListed` are listed, and a
 // last line says how many more there are.
-QString FindingsReport(const std::vector<Finding> &findings, int maxListed);
+QString findingsReport(const std::vector<Finding> &findings, int maxListed);

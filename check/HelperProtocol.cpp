@@ -54,7 +54,7 @@ std::optional<QByteArray> unescaped(const QByteArray &text)
 
 } // namespace
 
-QByteArray WriteHelperAnswer(const std::vector<Finding> &structure)
+QByteArray writeHelperAnswer(const std::vector<Finding> &structure)
 {
     QByteArray out = Header + '\n';
     for (const Finding &f : structure)
@@ -63,7 +63,7 @@ QByteArray WriteHelperAnswer(const std::vector<Finding> &structure)
     return out + Footer + '\n';
 }
 
-std::optional<std::vector<Finding>> ReadHelperAnswer(const QByteArray &answer)
+std::optional<std::vector<Finding>> readHelperAnswer(const QByteArray &answer)
 {
     if (!answer.endsWith('\n'))
         return std::nullopt;

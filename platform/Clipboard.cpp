@@ -8,19 +8,17 @@
 
 namespace platform {
 
-QByteArray readClipboardText(bool *ok)
+Result<QByteArray> readClipboardText()
 {
-    if (ok)
-        *ok = true;
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        return {};
+        return QByteArray();
     QString text = clipboard->text();
     // An 8-bit clipboard string ends at its first NUL.
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
-    return toEightBit(text, ok);
+    return toEightBit(text);
 }
 
 bool clipboardHasText()

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 
 namespace platform {
 
 // The clipboard's text as 8-bit text, up to its first NUL; empty when it holds no text.
-// `ok` is set to false when the text could not be converted (see toEightBit).
-QByteArray readClipboardText(bool *ok = nullptr);
+// Fails when the text could not be converted (see toEightBit).
+Result<QByteArray> readClipboardText();
 
 bool clipboardHasText();
 

@@ -1,5 +1,7 @@
 #include "DraftStore.h"
 
+#include "FileSystem.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -49,45 +51,45 @@ QString draftFolder()
 #endif
 }
 
-WriteResult writeDraft(const DraftFiles &files, const Draft &draft)
+Result<void> writeDraft(const DraftFiles &files, const Draft &draft)
 {
     if (draft.text.isEmpty()) {
         for (const QString &path : {files.text, files.place}) {
             QFile file(path);
             if (file.exists() && !file.remove())
-                return {false, file.errorString()};
+                return failure(file.errorString());
         }
-        return {true, {}};
+        return {};
     }
     const QString folder = QFileInfo(files.text).absolutePath();
     if (!makePrivateFolder(folder))
-        return {false, QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder))};
-    const WriteResult text = writeFileAtomically(files.text, draft.text);
-    if (!text.ok)
+        return failure(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+    const Result<void> text = writeFileAtomically(files.text, draft.text);
+    if (!text)
         return text;
     return writeDraftPlace(files, draft.place);
 }
 
-WriteResult writeDraftPlace(const DraftFiles &files, const DraftPlace &place)
+Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place)
 {
     // No place without a text to place it in.
     if (!QFileInfo::exists(files.text))
-        return {true, {}};
+        return {};
     const QByteArray numbers = QByteArray::number(qint64(place.caret)) + ' ' +
                                QByteArray::number(qint64(place.anchor)) + ' ' +
                                QByteArray::number(qint64(place.firstLine)) + '\n';
     return writeFileAtomically(files.place, numbers);
 }
 
-std::optional<Draft> readDraft(const DraftFiles &files)
+Result<Draft> readDraft(const DraftFiles &files)
 {
     QFile text(files.text);
     if (!text.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return failure(text.errorString(), Error::Kind::Unreadable);
     Draft draft;
     draft.text = text.readAll();
     if (text.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return failure(text.errorString(), Error::Kind::Unreadable);
     QFile place(files.place);
     if (place.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> numbers = place.read(256).simplified().split(' ');
@@ -147,8 +149,8 @@ std::optional<Draft> DraftStore::claimNewest()
             const QString id = file.completeBaseName();
             std::unique_ptr<QLockFile> lock = lockFile(lockPathOf(id));
             if (lock->tryLock(0)) {
-                claimed = readDraft(filesOf(id));
-                if (claimed) {
+                if (Result<Draft> read = readDraft(filesOf(id))) {
+                    claimed = std::move(*read);
                     m_id = id;
                     m_lock = std::move(lock);
                     break;
@@ -156,9 +158,10 @@ std::optional<Draft> DraftStore::claimNewest()
             } else if (lock->error() == QLockFile::PermissionError) {
                 // A folder this copy cannot write to: the newest draft is still shown, but
                 // nothing can be kept.
-                claimed = readDraft(filesOf(id));
-                if (claimed)
+                if (Result<Draft> read = readDraft(filesOf(id))) {
+                    claimed = std::move(*read);
                     break;
+                }
             }
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystem.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,13 +47,13 @@ struct DraftFiles
 // Writes a draft atomically: the text file, then its place file. An empty text removes both
 // instead, since an empty editor has nothing to keep. Touches nothing but the two files, so
 // it may run on any thread.
-WriteResult writeDraft(const DraftFiles &files, const Draft &draft);
+Result<void> writeDraft(const DraftFiles &files, const Draft &draft);
 
 // Writes the place alone, for a caret that moved while the text stayed.
-WriteResult writeDraftPlace(const DraftFiles &files, const DraftPlace &place);
+Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place);
 
 // Reads a draft; a missing or unreadable place file leaves caret and view at the start.
-std::optional<Draft> readDraft(const DraftFiles &files);
+Result<Draft> readDraft(const DraftFiles &files);
 
 // The drafts of every copy of the program in one folder. A running copy holds its draft with
 // a lock file, so two copies never write the same draft and a starting copy never takes one

@@ -65,11 +65,10 @@ UConverter *converter(Direction direction)
     return slot.get();
 }
 
-template <typename Result> Result failed(bool *ok)
+Error conversionFailed()
 {
-    if (ok)
-        *ok = false;
-    return Result();
+    return failure(QStringLiteral("无法转换 GBK 编码（系统的 ICU 编码数据不可用）。"),
+                   Error::Kind::Unconvertible);
 }
 
 } // namespace
@@ -81,13 +80,11 @@ void setEightBitConverterName(const QByteArray &icuName)
     converterSlot(Direction::FromEightBit).reset();
 }
 
-QByteArray toEightBit(const QString &text, bool *ok)
+Result<QByteArray> toEightBit(const QString &text)
 {
-    if (ok)
-        *ok = true;
     UConverter *conv = converter(Direction::ToEightBit);
     if (!conv)
-        return failed<QByteArray>(ok);
+        return conversionFailed();
     if (text.isEmpty())
         return QByteArray("");
     ucnv_resetFromUnicode(conv);
@@ -105,18 +102,16 @@ QByteArray toEightBit(const QString &text, bool *ok)
         ucnv_fromUChars(conv, out.data(), int32_t(out.size()), src, int32_t(text.size()), &status);
     }
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        return failed<QByteArray>(ok);
+        return conversionFailed();
     out.truncate(n);
     return out;
 }
 
-QString fromEightBit(const QByteArray &bytes, bool *ok)
+Result<QString> fromEightBit(const QByteArray &bytes)
 {
-    if (ok)
-        *ok = true;
     UConverter *conv = converter(Direction::FromEightBit);
     if (!conv)
-        return failed<QString>(ok);
+        return conversionFailed();
     if (bytes.isEmpty())
         return QString(QLatin1String(""));
     ucnv_resetToUnicode(conv);
@@ -127,7 +122,7 @@ QString fromEightBit(const QByteArray &bytes, bool *ok)
         ucnv_toUChars(conv, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
                       bytes.constData(), int32_t(bytes.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        return failed<QString>(ok);
+        return conversionFailed();
     out.truncate(n);
     return out;
 }

@@ -105,8 +105,8 @@ bool writeAll(int fd, const QByteArray &bytes, int *error)
 
 // Writes a new file under `name`, created exclusively: O_EXCL refuses any existing entry,
 // and with it a link, which it never follows.
-WriteResult createExclusively(const QByteArray &name, const QByteArray &bytes,
-                              FileIdentity *identity, int *openError = nullptr)
+Result<FileIdentity> createExclusively(const QByteArray &name, const QByteArray &bytes,
+                                       int *openError = nullptr)
 {
     const int fd =
         ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -114,7 +114,8 @@ WriteResult createExclusively(const QByteArray &name, const QByteArray &bytes,
         const int error = errno;
         if (openError)
             *openError = error;
-        return {false, systemError(error)};
+        return failure(systemError(error),
+                       error == EEXIST ? Error::Kind::NameTaken : Error::Kind::Other);
     }
     int error = 0;
     struct stat st = {};
@@ -129,11 +130,9 @@ WriteResult createExclusively(const QByteArray &name, const QByteArray &bytes,
     }
     if (!ok) {
         ::unlink(name.constData());
-        return {false, systemError(error)};
+        return failure(systemError(error));
     }
-    if (identity)
-        *identity = fromStat(st).identity;
-    return {true, {}};
+    return fromStat(st).identity;
 }
 
 } // namespace
@@ -148,13 +147,13 @@ EntryInfo lookAtTarget(const QString &path)
     return look(path, true);
 }
 
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes, FileIdentity *identity)
+Result<FileContents> readRegularFile(const QString &path, qint64 limit)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return failure(systemError(errno), Error::Kind::Unreadable);
     struct stat st = {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
     QByteArray read;
@@ -173,37 +172,34 @@ bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes, FileI
     }
     ::close(fd);
     if (!ok)
-        return false;
-    *bytes = read;
-    if (identity)
-        *identity = fromStat(st).identity;
-    return true;
+        return failure(QStringLiteral("这不是一个可读的普通文件，或者超过了大小上限。"),
+                       Error::Kind::Unreadable);
+    return FileContents{read, fromStat(st).identity};
 }
 
-WriteResult createNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
-        return {false, QStringLiteral("文件名为空")};
-    return createExclusively(QFile::encodeName(path), bytes, identity);
+        return failure(QStringLiteral("文件名为空"));
+    return createExclusively(QFile::encodeName(path), bytes);
 }
 
-WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+Result<FileIdentity> replaceWithNewFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
-        return {false, QStringLiteral("文件名为空")};
+        return failure(QStringLiteral("文件名为空"));
     const QByteArray target = QFile::encodeName(path);
     // A hidden name beside the target, on the same file system, so the rename is atomic.
     const int slash = target.lastIndexOf('/');
     const QByteArray folder = target.left(slash + 1);
     const QByteArray base = target.mid(slash + 1);
-    WriteResult result{false, {}};
+    Result<FileIdentity> result = failure(QString());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray beside = folder + '.' + base + '.' + QByteArray::number(::getpid()) + '-' +
                                   QByteArray::number(attempt);
-        FileIdentity written;
         int openError = 0;
-        result = createExclusively(beside, bytes, &written, &openError);
-        if (!result.ok) {
+        result = createExclusively(beside, bytes, &openError);
+        if (!result) {
             if (openError == EEXIST)
                 continue;
             return result;
@@ -211,11 +207,9 @@ WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes, Fil
         if (::rename(beside.constData(), target.constData()) != 0) {
             const int error = errno;
             ::unlink(beside.constData());
-            return {false, systemError(error)};
+            return failure(systemError(error));
         }
-        if (identity)
-            *identity = written;
-        return {true, {}};
+        return result;
     }
     return result;
 }
@@ -267,50 +261,44 @@ EntryInfo lookAtTarget(const QString &path)
     return look(path, true);
 }
 
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes, FileIdentity *identity)
+Result<FileContents> readRegularFile(const QString &path, qint64 limit)
 {
     const EntryInfo info = lookAtEntry(path);
     QFile file(path);
     if (info.kind != EntryKind::RegularFile || file.size() > limit ||
         !file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    if (identity)
-        *identity = info.identity;
-    return true;
+        return failure(QStringLiteral("这不是一个可读的普通文件，或者超过了大小上限。"),
+                       Error::Kind::Unreadable);
+    return FileContents{file.readAll(), info.identity};
 }
 
-WriteResult createNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return {false, path.isEmpty() ? QStringLiteral("文件名为空") : file.errorString()};
+        return failure(path.isEmpty() ? QStringLiteral("文件名为空") : file.errorString());
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.remove();
-        return {false, why};
+        return failure(why);
     }
     file.close();
-    if (identity)
-        *identity = lookAtEntry(path).identity;
-    return {true, {}};
+    return lookAtEntry(path).identity;
 }
 
-WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity)
+Result<FileIdentity> replaceWithNewFile(const QString &path, const QByteArray &bytes)
 {
     QTemporaryFile beside(path + QStringLiteral(".XXXXXX"));
     if (!beside.open())
-        return {false, beside.errorString()};
+        return failure(beside.errorString());
     if (beside.write(bytes) != bytes.size() || !beside.flush())
-        return {false, beside.errorString()};
+        return failure(beside.errorString());
     beside.close();
     QFile::remove(path);
     if (!beside.rename(path))
-        return {false, beside.errorString()};
+        return failure(beside.errorString());
     beside.setAutoRemove(false);
-    if (identity)
-        *identity = lookAtEntry(path).identity;
-    return {true, {}};
+    return lookAtEntry(path).identity;
 }
 
 bool deleteSameFile(const QString &path, const FileIdentity &identity)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystem.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,20 +51,25 @@ EntryInfo lookAtEntry(const QString &path);
 // What the name leads to once links are followed: the file a write would change.
 EntryInfo lookAtTarget(const QString &path);
 
-// Reads a regular file's bytes, at most `limit` of them, without following a link and without
-// waiting on a FIFO or a device. False when the entry is anything but a regular file, is
-// larger than `limit`, or cannot be read.
-bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes,
-                     FileIdentity *identity = nullptr);
+// A regular file's bytes, and which file they were read from.
+struct FileContents
+{
+    QByteArray bytes;
+    FileIdentity identity;
+};
 
-// Creates `path` as a new regular file holding `bytes`. Fails, touching nothing, when the name
-// is taken by anything at all, a dangling link included.
-WriteResult createNewFile(const QString &path, const QByteArray &bytes, FileIdentity *identity);
+// Reads a regular file's bytes, at most `limit` of them, without following a link and without
+// waiting on a FIFO or a device. Fails when the entry is anything but a regular file, is
+// larger than `limit`, or cannot be read.
+Result<FileContents> readRegularFile(const QString &path, qint64 limit);
+
+// Creates `path` as a new regular file holding `bytes` and gives its identity. Fails, touching
+// nothing, when the name is taken by anything at all, a dangling link included.
+Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes);
 
 // Writes `bytes` to a new file beside `path` and renames it to `path`: whatever had that name
 // is replaced as an entry, never written through (a link is replaced, not its target).
-WriteResult replaceWithNewFile(const QString &path, const QByteArray &bytes,
-                               FileIdentity *identity);
+Result<FileIdentity> replaceWithNewFile(const QString &path, const QByteArray &bytes);
 
 // Deletes `path` only while it is still the file with `identity`: not a link put in its place,
 // not another file that has taken its name since.

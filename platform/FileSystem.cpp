@@ -10,31 +10,21 @@
 
 namespace platform {
 
-QString currentDirectory()
-{
-    return QDir::toNativeSeparators(QDir::currentPath());
-}
-
-bool setCurrentDirectory(const QString &path)
-{
-    return QDir::setCurrent(path);
-}
-
-WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
+Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
-        return {false, QStringLiteral("文件名为空")};
+        return failure(QStringLiteral("文件名为空"));
     // The new file would take the place of a device, a FIFO, a socket or a folder; what the
     // name leads to is left as it is.
     const EntryKind existing = lookAtTarget(path).kind;
     if (existing != EntryKind::Missing && existing != EntryKind::RegularFile &&
         existing != EntryKind::Unreadable)
-        return {
-            false,
-            QStringLiteral("这是一个%1，不是普通文件，不会被替换。").arg(entryKindName(existing))};
+        return failure(
+            QStringLiteral("这是一个%1，不是普通文件，不会被替换。").arg(entryKindName(existing)),
+            Error::Kind::NotAFile);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
+        return failure(file.errorString());
     // A short write sets no error; the next write then fails and says why (a full disk, a
     // file-size limit).
     qint64 done = 0;
@@ -43,65 +33,48 @@ WriteResult writeFileAtomically(const QString &path, const QByteArray &bytes)
         if (written <= 0) {
             const QString why = file.errorString();
             file.cancelWriting();
-            return {false, why};
+            return failure(why);
         }
         done += written;
     }
     if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
+        return failure(file.errorString());
+    return {};
 }
 
-bool deleteFile(const QString &path)
+Result<QByteArray> readFile(const QString &path, qint64 maxSize)
 {
-    return !path.isEmpty() && QFile::remove(path);
-}
-
-ReadResult readFile(const QString &path, qint64 maxSize)
-{
-    ReadResult result;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        result.status = ReadResult::Missing;
-        return result;
-    }
-    if (!info.isFile()) {
-        result.status = ReadResult::NotAFile;
-        return result;
-    }
-    result.size = info.size();
-    if (result.size > maxSize) {
-        result.status = ReadResult::TooLarge;
-        return result;
-    }
+    if (!info.exists())
+        return failure(QStringLiteral("找不到文件。"), Error::Kind::Missing);
+    if (!info.isFile())
+        return failure(QStringLiteral("这不是一个普通文件。"), Error::Kind::NotAFile);
+    const auto tooLarge = [maxSize](qint64 size) {
+        return failure(QStringLiteral("文件有 %1 MB，超过了 %2 MB 的上限。")
+                           .arg(double(size) / (1024 * 1024), 0, 'f', 1)
+                           .arg(maxSize / (1024 * 1024)),
+                       Error::Kind::TooLarge);
+    };
+    if (info.size() > maxSize)
+        return tooLarge(info.size());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(file.errorString(), Error::Kind::Unreadable);
     // Read in pieces up to one byte more than allowed, which tells a file that grew since it
     // was looked at (and a /proc file, whose size reads 0).
-    result.bytes.reserve(qsizetype(result.size));
-    while (result.bytes.size() <= maxSize) {
-        const QByteArray piece =
-            file.read(qMin<qint64>(1 << 20, maxSize + 1 - result.bytes.size()));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.size()));
+    while (bytes.size() <= maxSize) {
+        const QByteArray piece = file.read(qMin<qint64>(1 << 20, maxSize + 1 - bytes.size()));
         if (piece.isEmpty())
             break;
-        result.bytes += piece;
+        bytes += piece;
     }
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        result.bytes.clear();
-        return result;
-    }
-    result.size = result.bytes.size();
-    if (result.size > maxSize) {
-        result.status = ReadResult::TooLarge;
-        result.bytes.clear();
-        return result;
-    }
-    result.status = ReadResult::Read;
-    return result;
+    if (file.error() != QFileDevice::NoError)
+        return failure(file.errorString(), Error::Kind::Unreadable);
+    if (bytes.size() > maxSize)
+        return tooLarge(bytes.size());
+    return bytes;
 }
 
 namespace {

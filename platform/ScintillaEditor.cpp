@@ -112,7 +112,7 @@ void ScintillaEditor::addText(const QByteArray &eightBit)
 {
     if (eightBit.isEmpty())
         return;
-    const QByteArray utf8 = fromEightBit(eightBit).toUtf8();
+    const QByteArray utf8 = fromEightBit(eightBit).value_or(QString()).toUtf8();
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
 }
 
@@ -153,15 +153,261 @@ QByteArray ScintillaEditor::rawTextBeforeNul() const
 
 QByteArray ScintillaEditor::text() const
 {
-    return toEightBit(QString::fromUtf8(rawText()));
+    return toEightBit(QString::fromUtf8(rawText())).value_or(QByteArray());
+}
+
+long ScintillaEditor::length() const
+{
+    return query(SCI_GETLENGTH);
+}
+
+long ScintillaEditor::caretPosition() const
+{
+    return query(SCI_GETCURRENTPOS);
+}
+
+long ScintillaEditor::anchorPosition() const
+{
+    return query(SCI_GETANCHOR);
+}
+
+void ScintillaEditor::setCaretPosition(long position)
+{
+    send(SCI_GOTOPOS, static_cast<unsigned long>(position));
+}
+
+void ScintillaEditor::setSelection(long anchor, long caret)
+{
+    send(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+}
+
+bool ScintillaEditor::hasSelectedText() const
+{
+    return query(SCI_GETSELECTIONEMPTY) == 0;
+}
+
+void ScintillaEditor::copy()
+{
+    send(SCI_COPY);
+}
+
+void ScintillaEditor::cut()
+{
+    send(SCI_CUT);
 }
 
 void ScintillaEditor::paste()
 {
     if (clipboardHasText())
         send(SCI_PASTE);
-    else if (send(SCI_GETSELECTIONEMPTY) == 0)
+    else if (hasSelectedText())
         send(SCI_CLEAR);
+}
+
+void ScintillaEditor::removeSelectedText()
+{
+    send(SCI_CLEAR);
+}
+
+void ScintillaEditor::undo()
+{
+    send(SCI_UNDO);
+}
+
+void ScintillaEditor::redo()
+{
+    send(SCI_REDO);
+}
+
+void ScintillaEditor::selectAll()
+{
+    send(SCI_SELECTALL);
+}
+
+void ScintillaEditor::clear()
+{
+    send(SCI_CLEARALL);
+}
+
+bool ScintillaEditor::isUndoAvailable() const
+{
+    return query(SCI_CANUNDO) != 0;
+}
+
+bool ScintillaEditor::isRedoAvailable() const
+{
+    return query(SCI_CANREDO) != 0;
+}
+
+void ScintillaEditor::emptyUndoBuffer()
+{
+    send(SCI_EMPTYUNDOBUFFER);
+}
+
+long ScintillaEditor::firstVisibleDocumentLine() const
+{
+    return query(SCI_DOCLINEFROMVISIBLE,
+                 static_cast<unsigned long>(query(SCI_GETFIRSTVISIBLELINE)));
+}
+
+void ScintillaEditor::setFirstVisibleDocumentLine(long line)
+{
+    send(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(query(
+                                      SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line))));
+}
+
+void ScintillaEditor::ensureCaretVisible()
+{
+    send(SCI_SCROLLCARET);
+}
+
+long ScintillaEditor::positionFromLine(long line) const
+{
+    return query(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+}
+
+void ScintillaEditor::setLineNumberMargin(int width)
+{
+    send(SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
+    send(SCI_SETMARGINWIDTHN, 0, width);
+}
+
+void ScintillaEditor::setFoldFlags(int flags)
+{
+    send(SCI_SETFOLDFLAGS, static_cast<unsigned long>(flags));
+}
+
+void ScintillaEditor::setSquiggleIndicator(int indicator, unsigned colour)
+{
+    send(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), INDIC_SQUIGGLEPIXMAP);
+    send(SCI_INDICSETFORE, static_cast<unsigned long>(indicator), long(colour));
+}
+
+void ScintillaEditor::clearIndicator(int indicator)
+{
+    send(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    send(SCI_INDICATORCLEARRANGE, 0, length());
+}
+
+void ScintillaEditor::fillIndicator(int indicator, long start, long length)
+{
+    send(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    send(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), length);
+}
+
+void ScintillaEditor::setMouseDwellTime(int ms)
+{
+    send(SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(ms));
+}
+
+void ScintillaEditor::setCallTipColours(unsigned fore, unsigned back)
+{
+    send(SCI_CALLTIPSETFORE, fore);
+    send(SCI_CALLTIPSETBACK, back);
+}
+
+void ScintillaEditor::showCallTip(long position, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    SendScintilla(SCI_CALLTIPSHOW, static_cast<unsigned long>(position), utf8.constData());
+}
+
+void ScintillaEditor::cancelCallTip()
+{
+    send(SCI_CALLTIPCANCEL);
+}
+
+QByteArray ScintillaEditor::styleFont(int style) const
+{
+    char font[256] = {};
+    SendScintilla(SCI_STYLEGETFONT, static_cast<unsigned long>(style), font);
+    return QByteArray(font);
+}
+
+void ScintillaEditor::setStyleFont(int style, const QByteArray &font)
+{
+    SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(style), font.constData());
+}
+
+long ScintillaEditor::styleSizeFractional(int style) const
+{
+    return query(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(style));
+}
+
+void ScintillaEditor::setStyleSizeFractional(int style, long size)
+{
+    send(SCI_STYLESETSIZEFRACTIONAL, static_cast<unsigned long>(style), size);
+}
+
+void ScintillaEditor::setStyleSize(int style, int points)
+{
+    send(SCI_STYLESETSIZE, static_cast<unsigned long>(style), points);
+}
+
+long ScintillaEditor::styleWeight(int style) const
+{
+    return query(SCI_STYLEGETWEIGHT, static_cast<unsigned long>(style));
+}
+
+void ScintillaEditor::setStyleWeight(int style, long weight)
+{
+    send(SCI_STYLESETWEIGHT, static_cast<unsigned long>(style), weight);
+}
+
+bool ScintillaEditor::styleItalic(int style) const
+{
+    return query(SCI_STYLEGETITALIC, static_cast<unsigned long>(style)) != 0;
+}
+
+void ScintillaEditor::setStyleItalic(int style, bool italic)
+{
+    send(SCI_STYLESETITALIC, static_cast<unsigned long>(style), italic);
+}
+
+long ScintillaEditor::styleBack(int style) const
+{
+    return query(SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+}
+
+void ScintillaEditor::setStyleBack(int style, long colour)
+{
+    send(SCI_STYLESETBACK, static_cast<unsigned long>(style), colour);
+}
+
+long ScintillaEditor::styleFore(int style) const
+{
+    return query(SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+}
+
+void ScintillaEditor::setStyleFore(int style, long colour)
+{
+    send(SCI_STYLESETFORE, static_cast<unsigned long>(style), colour);
+}
+
+void ScintillaEditor::setAllTextStyle(int style)
+{
+    send(SCI_STARTSTYLING, 0);
+    send(SCI_SETSTYLING, static_cast<unsigned long>(length()), style);
+}
+
+int ScintillaEditor::lexer() const
+{
+    return int(query(SCI_GETLEXER));
+}
+
+void ScintillaEditor::setLexer(int lexer)
+{
+    send(SCI_SETLEXER, static_cast<unsigned long>(lexer));
+}
+
+EditorSettings::Wrap ScintillaEditor::wrapMode() const
+{
+    return static_cast<EditorSettings::Wrap>(query(SCI_GETWRAPMODE));
+}
+
+void ScintillaEditor::setWrapMode(EditorSettings::Wrap mode)
+{
+    send(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
 }
 
 QPoint ScintillaEditor::caretGlobalPos() const

@@ -44,7 +44,8 @@ struct EditorSettings
     {
         None = Sci::SC_WRAP_NONE,
         Word = Sci::SC_WRAP_WORD,
-        Char = Sci::SC_WRAP_CHAR
+        Char = Sci::SC_WRAP_CHAR,
+        Whitespace = Sci::SC_WRAP_WHITESPACE
     };
     // UTF-8, not an 8-bit code page: the Qt port draws and copies an 8-bit document as
     // Latin-1, so GBK text would show and paste as mojibake.
@@ -108,20 +109,76 @@ public:
     // looked up in place, without copying the document.
     QByteArray rawTextBeforeNul() const;
 
-    // One Scintilla message. Not const: most messages change the editor.
-    long send(unsigned int msg, unsigned long wParam = 0, long lParam = 0)
-    {
-        return SendScintilla(msg, wParam, lParam);
-    }
-    // A message that only asks, for the const members and their callers.
-    long query(unsigned int msg, unsigned long wParam = 0, long lParam = 0) const
-    {
-        return SendScintilla(msg, wParam, lParam);
-    }
+    // The document's length in bytes of the editor's own encoding.
+    long length() const;
 
-    // SCI_PASTE, except that a clipboard without text still deletes the selection, as
+    // Caret, anchor and selection, in the editor's own positions.
+    long caretPosition() const;
+    long anchorPosition() const;
+    void setCaretPosition(long position); // no selection; scrolls the caret into view
+    void setSelection(long anchor, long caret);
+    bool hasSelectedText() const;
+
+    // The editing commands, each Scintilla's own, so undo grouping, clipboard handling and
+    // scrolling are the editor's.
+    void copy();
+    void cut();
+    // Scintilla's paste, except that a clipboard without text still deletes the selection, as
     // pasting "nothing" over it should.
     void paste();
+    void removeSelectedText();
+    void undo();
+    void redo();
+    void selectAll();
+    void clear(); // the whole document, as one undo step
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    void emptyUndoBuffer();
+
+    // The view: the first document line in sight, counted as the document counts lines, not
+    // as wrapped lines on screen.
+    long firstVisibleDocumentLine() const;
+    void setFirstVisibleDocumentLine(long line);
+    void ensureCaretVisible();
+    long positionFromLine(long line) const;
+
+    // Line numbers in the first margin, `width` pixels wide; no fold lines.
+    void setLineNumberMargin(int width);
+    void setFoldFlags(int flags);
+
+    // Indicators: marks over ranges of text, drawn as squiggles in a colour (0x00BBGGRR).
+    void setSquiggleIndicator(int indicator, unsigned colour);
+    void clearIndicator(int indicator); // over the whole document
+    void fillIndicator(int indicator, long start, long length);
+
+    // Call tips, and the pause of the pointer that asks for one.
+    void setMouseDwellTime(int ms);
+    void setCallTipColours(unsigned fore, unsigned back);
+    void showCallTip(long position, const QString &text);
+    void cancelCallTip();
+
+    // What a style draws with. Sizes are in hundredths of a point; colours 0x00BBGGRR.
+    QByteArray styleFont(int style) const;
+    void setStyleFont(int style, const QByteArray &font);
+    long styleSizeFractional(int style) const;
+    void setStyleSizeFractional(int style, long size);
+    void setStyleSize(int style, int points);
+    long styleWeight(int style) const;
+    void setStyleWeight(int style, long weight);
+    bool styleItalic(int style) const;
+    void setStyleItalic(int style, bool italic);
+    long styleBack(int style) const;
+    void setStyleBack(int style, long colour);
+    long styleFore(int style) const;
+    void setStyleFore(int style, long colour);
+    // Gives all the text one style, as it has without a lexer.
+    void setAllTextStyle(int style);
+
+    // The lexer (SCLEX_...) and the wrap mode.
+    int lexer() const;
+    void setLexer(int lexer);
+    EditorSettings::Wrap wrapMode() const;
+    void setWrapMode(EditorSettings::Wrap mode);
 
     // The caret's place in global coordinates, where a menu opened from the keyboard goes.
     QPoint caretGlobalPos() const;
@@ -145,6 +202,18 @@ protected:
     void dropEvent(QDropEvent *e) override;
 
 private:
+    // The raw messages stay inside the adapter; callers use the named members.
+    using QsciScintillaBase::SendScintilla;
+    long send(unsigned int msg, unsigned long wParam = 0, long lParam = 0)
+    {
+        return SendScintilla(msg, wParam, lParam);
+    }
+    // A message that only asks, for the const members.
+    long query(unsigned int msg, unsigned long wParam = 0, long lParam = 0) const
+    {
+        return SendScintilla(msg, wParam, lParam);
+    }
+
     void updateModificationEvents(bool accessibilityActive);
     static QAccessibleInterface *plainAccessibleWhileNoToolListens(const QString &className,
                                                                    QObject *object);

@@ -9,25 +9,38 @@ namespace editortest {
 
 using Sci = QsciScintillaBase;
 
+// What the program's adapter does not ask, a test asks the Scintilla widget underneath: how
+// the text is drawn, marked and laid out.
+inline long sci(const platform::ScintillaEditor &e, unsigned msg, unsigned long wParam = 0,
+                long lParam = 0)
+{
+    return static_cast<const QsciScintillaBase &>(e).SendScintilla(msg, wParam, lParam);
+}
+inline long sci(platform::ScintillaEditor &e, unsigned msg, unsigned long wParam = 0,
+                long lParam = 0)
+{
+    return static_cast<QsciScintillaBase &>(e).SendScintilla(msg, wParam, lParam);
+}
+
 inline long caret(const platform::ScintillaEditor &e)
 {
-    return e.query(Sci::SCI_GETCURRENTPOS);
+    return e.caretPosition();
 }
 inline long anchor(const platform::ScintillaEditor &e)
 {
-    return e.query(Sci::SCI_GETANCHOR);
+    return e.anchorPosition();
 }
 inline void select(platform::ScintillaEditor &e, long anchorPos, long caretPos)
 {
-    e.send(Sci::SCI_SETSEL, anchorPos, caretPos);
+    e.setSelection(anchorPos, caretPos);
 }
 // Replaces the document with 8-bit text and forgets the undo history, as a fresh start.
 inline void reset(platform::ScintillaEditor &e, const QByteArray &text)
 {
-    e.send(Sci::SCI_CLEARALL);
+    e.clear();
     e.addText(text);
-    e.send(Sci::SCI_EMPTYUNDOBUFFER);
-    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    e.emptyUndoBuffer();
+    sci(e, Sci::SCI_SETEMPTYSELECTION, 0);
 }
 
 } // namespace editortest

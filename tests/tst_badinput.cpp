@@ -2,15 +2,16 @@
 // UTF-8, NUL bytes, megabyte-long field values, save paths longer than the system allows.
 // Each must end in the right bytes or a clear message, without a crash or a hang.
 
+#include "EditorFixture.h"
 #include "FakeMessageBoxes.h"
 #include "MainWindowFixture.h"
-#include "export/Capture.h"
-#include "export/Page.h"
+#include "document/Capture.h"
+#include "document/Page.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <memory>
 
 using Sci = QsciScintillaBase;
+using editortest::sci;
 
 class TestBadInput : public QObject
 {
@@ -57,7 +59,6 @@ private:
             .value_or("<conversion failed>");
     }
 
-    QString m_startDir = QDir::currentPath(); // a save moves the current directory
     MainWindowFixture m_fixture;
     std::unique_ptr<MainWindow> &m_window = m_fixture.window;
     FakeMessageBoxes &m_messages = m_fixture.messageBoxes;
@@ -71,7 +72,6 @@ void TestBadInput::init()
 void TestBadInput::cleanup()
 {
     m_window.reset();
-    QDir::setCurrent(m_startDir);
 }
 
 void TestBadInput::clickButton(const char *name)
@@ -91,9 +91,9 @@ void TestBadInput::pasteOfFiftyMegabytes()
 {
     const QString line = QStringLiteral("<P>音画论坛 Harrowby：<IMG src=\"图片地址\" border=0> "
                                         "春江潮水连海平，海上明月共潮生。😀</P>\r\n");
-    const qsizetype lineBytes = platform::toEightBit(line).size();
+    const qsizetype lineBytes = platform::toEightBit(line).value().size();
     const QString text = line.repeated(50 * 1024 * 1024 / lineBytes + 1);
-    const QByteArray expected = platform::toEightBit(text);
+    const QByteArray expected = platform::toEightBit(text).value();
     QVERIFY(expected.size() >= 50 * 1024 * 1024);
 
     QGuiApplication::clipboard()->setText(text);
@@ -102,7 +102,7 @@ void TestBadInput::pasteOfFiftyMegabytes()
     clickButton("粘贴按钮1");
     paint();
     const qint64 pasted = timer.restart();
-    QCOMPARE(editor().send(Sci::SCI_GETLINECOUNT), text.count(QLatin1Char('\n')) + 1);
+    QCOMPARE(sci(editor(), Sci::SCI_GETLINECOUNT), text.count(QLatin1Char('\n')) + 1);
 
     const QByteArray captured = capture();
     const qint64 captureMs = timer.restart();
@@ -112,7 +112,7 @@ void TestBadInput::pasteOfFiftyMegabytes()
 
     // The whole paste is one undo step.
     clickButton("撤销按钮1");
-    QCOMPARE(editor().send(Sci::SCI_GETLENGTH), 0L);
+    QCOMPARE(editor().length(), 0L);
 }
 
 void TestBadInput::pasteOfInvalidUtf8_data()
@@ -201,7 +201,9 @@ void TestBadInput::megabyteFieldValue_data()
     const QByteArray address = "http://example.com/" + QByteArray("a/").repeated(512 * 1024);
     QTest::newRow("1 MB address on one line") << address.left(1024 * 1024);
     QTest::newRow("1 MB of Chinese on one line")
-        << platform::toEightBit(QStringLiteral("春江潮水连海平，")).repeated(1024 * 1024 / 16);
+        << platform::toEightBit(QStringLiteral("春江潮水连海平，"))
+               .value()
+               .repeated(1024 * 1024 / 16);
     QTest::newRow("1 MB of short lines") << QByteArray("<BR />\r\n").repeated(1024 * 1024 / 8);
 }
 
@@ -221,7 +223,7 @@ void TestBadInput::megabyteFieldValue()
     paint();
     qInfo("insert and paint %lld ms, typing 4 characters %lld ms", inserted, timer.elapsed());
 
-    QCOMPARE(editor().send(Sci::SCI_GETCURRENTPOS), editor().send(Sci::SCI_GETLENGTH));
+    QCOMPARE(editor().caretPosition(), editor().length());
     QCOMPARE(capture(), snippet + "<BR>");
 }
 
@@ -272,7 +274,7 @@ void TestBadInput::longSavePath()
     else
         QCOMPARE(int(name.toUtf8().size()), nameBytes);
 
-    InsertAtCaret(editor(), platform::toEightBit(QStringLiteral("<P>长路径</P>")));
+    InsertAtCaret(editor(), platform::toEightBit(QStringLiteral("<P>长路径</P>")).value());
     m_fixture.saveDialog.answers = {path};
     clickButton("保存文本1");
 
@@ -287,7 +289,7 @@ void TestBadInput::longSavePath()
     QCOMPARE(m_messages.errors().size(), 1);
     QVERIFY2(m_messages.errors().first().contains(QStringLiteral("无法保存文件")),
              qPrintable(m_messages.errors().first()));
-    QVERIFY(editor().text().contains(platform::toEightBit(QStringLiteral("长路径"))));
+    QVERIFY(editor().text().contains(platform::toEightBit(QStringLiteral("长路径")).value()));
     // Nothing half-written: no file, no temporary file left beside it.
     QVERIFY(!QFileInfo::exists(path));
     const QStringList left = QDir(QFileInfo::exists(folder) ? folder : dir.path())

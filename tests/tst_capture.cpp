@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
-#include "export/Capture.h"
+#include "document/Capture.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>
@@ -67,10 +67,10 @@ void TestCapture::takesTheEditorsBytes()
     QVERIFY(captured == text);
     QVERIFY(m_window->capturedTextBox().text() == text);
     // The user sees what select-all and copy leave behind.
-    const long length = m_editor->send(Sci::SCI_GETLENGTH);
-    QCOMPARE(m_editor->send(Sci::SCI_GETCURRENTPOS), 0L);
-    QCOMPARE(m_editor->send(Sci::SCI_GETANCHOR), length);
-    QVERIFY(QGuiApplication::clipboard()->text() == platform::fromEightBit(text));
+    const long length = m_editor->length();
+    QCOMPARE(m_editor->caretPosition(), 0L);
+    QCOMPARE(m_editor->anchorPosition(), length);
+    QVERIFY(QGuiApplication::clipboard()->text() == platform::fromEightBit(text).value());
     // So a snippet inserted next lands at the very start.
     InsertAtCaret(*m_editor, "<br>");
     QVERIFY(m_editor->text() == "<br>" + text);
@@ -99,8 +99,8 @@ void TestCapture::stopsAtNul()
     const QByteArray withNul("\xE4\xB8\xAD"
                              "a\0cd",
                              7);
-    m_editor->SendScintilla(Sci::SCI_ADDTEXT, withNul.size(), withNul.constData());
-    QCOMPARE(m_editor->send(Sci::SCI_GETLENGTH), 7L);
+    m_editor->replaceAllRaw(withNul);
+    QCOMPARE(m_editor->length(), 7L);
     QCOMPARE(
         CaptureEditorText(*m_editor, m_window->capturedTextBox()).value_or("<conversion failed>"),
         QByteArray("\xD6\xD0"

@@ -7,11 +7,11 @@
 #include "ModalRun.h"
 #include "check/FragmentCheck.h"
 #include "platform/EightBitText.h"
-#include "snippets/EditorOperations.h"
+#include "platform/Settings.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/app/ProgramSettings.h"
-#include "ui/widgets/CodeChecker.h"
-#include "ui/widgets/HtmlColouring.h"
+#include "ui/editor/CodeChecker.h"
+#include "ui/editor/EditorOperations.h"
+#include "ui/editor/HtmlColouring.h"
 #include "ui/windows/InsertDialog.h"
 #include "ui/windows/MainWindow.h"
 
@@ -46,13 +46,13 @@ QList<QByteArray> undoTexts(platform::ScintillaEditor &e)
 {
     QList<QByteArray> texts;
     int steps = 0;
-    while (e.send(Sci::SCI_CANUNDO)) {
-        e.send(Sci::SCI_UNDO);
+    while (e.isUndoAvailable()) {
+        e.undo();
         texts << e.rawText();
         ++steps;
     }
     for (int i = 0; i < steps; ++i)
-        e.send(Sci::SCI_REDO);
+        e.redo();
     return texts;
 }
 
@@ -63,10 +63,10 @@ QList<QPoint> layout(platform::ScintillaEditor &e)
     e.viewport()->repaint();
     QTest::qWait(100);
     QList<QPoint> points;
-    const long length = e.send(Sci::SCI_GETLENGTH);
-    for (long p = 0; p <= length; p = e.send(Sci::SCI_POSITIONAFTER, p)) {
-        points << QPoint(int(e.send(Sci::SCI_POINTXFROMPOSITION, 0, p)),
-                         int(e.send(Sci::SCI_POINTYFROMPOSITION, 0, p)));
+    const long length = e.length();
+    for (long p = 0; p <= length; p = sci(e, Sci::SCI_POSITIONAFTER, p)) {
+        points << QPoint(int(sci(e, Sci::SCI_POINTXFROMPOSITION, 0, p)),
+                         int(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, p)));
         if (p == length)
             break;
     }
@@ -122,7 +122,7 @@ void TestCodeChecker::newWindow()
 void TestCodeChecker::init()
 {
     // Every test starts without remembered settings.
-    ProgramSettings().clear();
+    platform::ProgramSettings().clear();
     newWindow();
 }
 
@@ -188,7 +188,7 @@ void TestCodeChecker::textEditedTellsEveryEdit()
     platform::ScintillaEditor &e = editor();
     reset(e, "<foo>abc</foo>");
     InsertAtCaret(e, "<b>");
-    e.send(Sci::SCI_UNDO);
+    e.undo();
     select(e, 5, 8);
     QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
 
@@ -212,12 +212,12 @@ void TestCodeChecker::textEditedTellsEveryEdit()
     else if (action == "clear")
         ClearAll(e);
     else if (action == "set text")
-        e.SendScintilla(Sci::SCI_SETTEXT, "new");
+        e.replaceAll(QStringLiteral("new"));
     else if (action == "paint")
         QVERIFY(checker().currentFindings().size() == 1);
     else if (action == "colour") {
         m_window->htmlColouring().setOn(true);
-        e.send(Sci::SCI_COLOURISE, 0, -1);
+        sci(e, Sci::SCI_COLOURISE, 0, -1);
     } else if (action == "select") {
         select(e, 0, 3);
         QTest::keyClick(&e, Qt::Key_Right);
@@ -237,19 +237,19 @@ void TestCodeChecker::checksWhenTypingPauses()
     QVERIFY(!checker().isUpToDate());
     QVERIFY(checked.wait(5000));
     QVERIFY(checker().isUpToDate());
-    QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+    QCOMPARE(summary(checker().findings()), summary(checkFragment(e.rawText())));
 
     // Red under the structure finding, orange under the forum one, nothing elsewhere.
     const std::vector<Finding> &found = checker().findings();
     QCOMPARE(found.size(), size_t(2));
     QCOMPARE(found[0].kind, FindingKind::UnclosedTag);
     QCOMPARE(found[1].kind, FindingKind::PlaceholderAddress);
-    for (long p = 0; p < e.send(Sci::SCI_GETLENGTH); ++p) {
+    for (long p = 0; p < e.length(); ++p) {
         const bool underStructure = p >= found[0].start && p < found[0].end;
         const bool underForum = p >= found[1].start && p < found[1].end;
-        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p) != 0,
+        QCOMPARE(sci(e, Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p) != 0,
                  underStructure);
-        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::ForumPostIndicator, p) != 0,
+        QCOMPARE(sci(e, Sci::SCI_INDICATORVALUEAT, CodeChecker::ForumPostIndicator, p) != 0,
                  underForum);
     }
 
@@ -257,8 +257,8 @@ void TestCodeChecker::checksWhenTypingPauses()
     QTest::keyClicks(&e, "</div>");
     QVERIFY(checked.wait(5000));
     QCOMPARE(checker().findings().size(), size_t(1));
-    for (long p = 0; p < e.send(Sci::SCI_GETLENGTH); ++p)
-        QCOMPARE(e.send(Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p), 0);
+    for (long p = 0; p < e.length(); ++p)
+        QCOMPARE(sci(e, Sci::SCI_INDICATORVALUEAT, CodeChecker::StructureIndicator, p), 0);
 }
 
 void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
@@ -273,14 +273,15 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     connect(&checker(), &CodeChecker::checked, this, [&] {
         ++painted;
         lastPainted = e.rawText();
-        if (summary(checker().findings()) != summary(CheckFragment(lastPainted)))
+        if (summary(checker().findings()) != summary(checkFragment(lastPainted)))
             wrong << QString::number(lastPainted.size());
     });
     InsertAtCaret(e,
                   platform::toEightBit(
                       QStringLiteral("<p>音画 <b>x</b> <foo>y</foo> <img src=\"http://\"></p>\r\n"))
+                      .value()
                       .repeated(8000));
-    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    sci(e, Sci::SCI_SETEMPTYSELECTION, 0);
     for (int i = 0; i < 12; ++i) {
         QTest::qWait(CodeChecker::PauseMs + 20 * i);
         QTest::keyClicks(&e, "<foo>");
@@ -288,14 +289,14 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     QTRY_VERIFY_WITH_TIMEOUT(lastPainted == e.rawText(), 30000);
     QVERIFY(checker().isUpToDate());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
-    QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+    QCOMPARE(summary(checker().findings()), summary(checkFragment(e.rawText())));
     // Painted a few thousand at a time, in the end every one of them.
     QVERIFY(checker().findings().size() > 10000);
     for (const Finding &f : checker().findings()) {
         const int indicator = isStructureFinding(f.kind) ? CodeChecker::StructureIndicator
                                                          : CodeChecker::ForumPostIndicator;
-        QVERIFY(e.send(Sci::SCI_INDICATORVALUEAT, indicator, f.start) != 0);
-        QVERIFY(e.send(Sci::SCI_INDICATOREND, indicator, f.start) >= f.end); // neighbours merge
+        QVERIFY(sci(e, Sci::SCI_INDICATORVALUEAT, indicator, f.start) != 0);
+        QVERIFY(sci(e, Sci::SCI_INDICATOREND, indicator, f.start) >= f.end); // neighbours merge
     }
 }
 
@@ -309,7 +310,7 @@ void TestCodeChecker::checkingLeavesTextAndUndoAlone()
     const QByteArray text = e.rawText();
     const QList<QByteArray> undo = undoTexts(e);
     select(e, 3, 9);
-    const long modified = e.send(Sci::SCI_GETMODIFY);
+    const long modified = sci(e, Sci::SCI_GETMODIFY);
 
     QSignalSpy checked(&checker(), &CodeChecker::checked);
     QVERIFY(checked.wait(5000));
@@ -319,8 +320,8 @@ void TestCodeChecker::checkingLeavesTextAndUndoAlone()
     QCOMPARE(e.rawText(), text);
     QCOMPARE(anchor(e), 3);
     QCOMPARE(caret(e), 9);
-    QCOMPARE(e.send(Sci::SCI_GETMODIFY), modified);
-    QCOMPARE(e.send(Sci::SCI_CANREDO), 0);
+    QCOMPARE(sci(e, Sci::SCI_GETMODIFY), modified);
+    QVERIFY(!e.isRedoAvailable());
     QCOMPARE(undoTexts(e), undo);
 }
 
@@ -333,17 +334,17 @@ void TestCodeChecker::callTipOnDwell()
 
     // The pointer rests on the squiggle, then on plain text.
     const auto restOn = [&](long position) {
-        const QPoint at(int(e.send(Sci::SCI_POINTXFROMPOSITION, 0, position)) + 2,
-                        int(e.send(Sci::SCI_POINTYFROMPOSITION, 0, position)) + 4);
+        const QPoint at(int(sci(e, Sci::SCI_POINTXFROMPOSITION, 0, position)) + 2,
+                        int(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, position)) + 4);
         QTest::mouseMove(e.viewport(), at);
         QTest::qWait(700); // the dwell time is 500 ms
     };
     restOn(found[0].start + 1);
-    QTRY_COMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 1);
+    QTRY_COMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 1);
     QTest::mouseMove(e.viewport(), QPoint(2, 200));
-    QTRY_COMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 0);
+    QTRY_COMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 0);
     restOn(1);
-    QCOMPARE(e.send(Sci::SCI_CALLTIPACTIVE), 0);
+    QCOMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 0);
 }
 
 void TestCodeChecker::callTipWrapping_data()
@@ -387,7 +388,8 @@ void TestCodeChecker::checkCodeListsFindings()
     QCOMPARE(m_boxes.shown[0].text, QStringLiteral("没有发现问题。"));
 
     // Asked right after typing, before the pause is over: the list is of the text as it is.
-    InsertAtCaret(e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")));
+    InsertAtCaret(
+        e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")).value());
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 2);
     const QStringList lines = m_boxes.shown[1].text.split(QLatin1Char('\n'));
@@ -464,11 +466,7 @@ void TestCodeChecker::everyStyleNamesItsFont()
     // A style without a font name is drawn in an arbitrary one of the fonts in use (at times
     // style 1's 宋体), so the text's style and the colouring's must all name one.
     platform::ScintillaEditor &e = editor();
-    const auto fontOf = [&e](int style) {
-        char font[64] = {};
-        e.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(style), font);
-        return QString::fromUtf8(font);
-    };
+    const auto fontOf = [&e](int style) { return QString::fromUtf8(e.styleFont(style)); };
     const QString defaultFont = fontOf(Sci::STYLE_DEFAULT);
     QVERIFY(!defaultFont.isEmpty());
     for (int style = 0; style <= 127; ++style)
@@ -481,10 +479,13 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
 {
     platform::ScintillaEditor &e = editor();
     HtmlColouring &colouring = m_window->htmlColouring();
-    const long lexerBefore = e.send(Sci::SCI_GETLEXER);
+    const int lexerBefore = e.lexer();
     // A post whose long tag wraps where the colours change, made in several undo steps.
-    InsertAtCaret(e, platform::toEightBit(QStringLiteral(
-                         "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n")));
+    InsertAtCaret(
+        e,
+        platform::toEightBit(
+            QStringLiteral("<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"))
+            .value());
     QTest::keyClicks(&e, "<img src=\"http://example.com/pictures/spring-river/moonlit-night.jpg\" "
                          "border=0 width=300>>");
     QTest::keyClick(&e, Qt::Key_Backspace);
@@ -497,14 +498,14 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
     const QList<QPoint> points = layout(e);
     QVERIFY(undo.size() >= 3);
     // The tag's line wraps.
-    QVERIFY(e.send(Sci::SCI_POINTYFROMPOSITION, 0, 150) >
-            e.send(Sci::SCI_POINTYFROMPOSITION, 0, 71));
+    QVERIFY(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, 150) >
+            sci(e, Sci::SCI_POINTYFROMPOSITION, 0, 71));
 
     colouring.setOn(true);
-    e.send(Sci::SCI_COLOURISE, 0, -1);
+    sci(e, Sci::SCI_COLOURISE, 0, -1);
     QCoreApplication::processEvents();
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 0), long(QsciLexerHTML::Tag));
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 3), long(QsciLexerHTML::Attribute));
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 0), long(QsciLexerHTML::Tag));
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 3), long(QsciLexerHTML::Attribute));
     QCOMPARE(e.rawText(), text);
     QCOMPARE(anchor(e), 71);
     QCOMPARE(caret(e), 20);
@@ -512,25 +513,23 @@ void TestCodeChecker::colouringKeepsTextCaretUndoAndLayout()
     QCOMPARE(undoTexts(e), undo);
 
     // Typing while coloured groups into one undo step, as without colouring.
-    e.send(Sci::SCI_SETEMPTYSELECTION, 0);
+    sci(e, Sci::SCI_SETEMPTYSELECTION, 0);
     QTest::keyClicks(&e, "<i>x</i>");
     Undo(e);
     QCOMPARE(e.rawText(), text);
 
     colouring.setOn(false);
-    QCOMPARE(e.send(Sci::SCI_GETLEXER), lexerBefore);
-    QCOMPARE(e.send(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 0), 0);
-    QCOMPARE(e.send(Sci::SCI_GETSTYLEAT, 3), 0);
+    QCOMPARE(e.lexer(), lexerBefore);
+    QCOMPARE(e.wrapMode(), platform::EditorSettings::Wrap::Word);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 0), 0);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 3), 0);
     QCOMPARE(e.rawText(), text);
     QCOMPARE(layout(e), points);
     QCOMPARE(undoTexts(e), undo);
     // The two spare styles are as ConfigureCodeEditor left them.
-    char font[64] = {};
-    e.SendScintilla(Sci::SCI_STYLEGETFONT, 1, font);
-    QCOMPARE(QString::fromUtf8(font), QStringLiteral("宋体"));
-    QCOMPARE(e.send(Sci::SCI_STYLEGETSIZE, 1), 12);
-    QCOMPARE(e.send(Sci::SCI_STYLEGETFORE, 6), 0xC06000);
+    QCOMPARE(QString::fromUtf8(e.styleFont(1)), QStringLiteral("宋体"));
+    QCOMPARE(sci(e, Sci::SCI_STYLEGETSIZE, 1), 12);
+    QCOMPARE(e.styleFore(6), 0xC06000);
 }
 
 void TestCodeChecker::colouringIsRemembered()
@@ -538,11 +537,11 @@ void TestCodeChecker::colouringIsRemembered()
     QVERIFY(!m_window->htmlColouring().isOn()); // off unless chosen
     QVERIFY(chooseFromEditorMenu(QStringLiteral("语法着色")));
     QVERIFY(m_window->htmlColouring().isOn());
-    QCOMPARE(editor().send(Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QCOMPARE(editor().lexer(), int(Sci::SCLEX_HTML));
 
     newWindow();
     QVERIFY(m_window->htmlColouring().isOn());
-    QCOMPARE(editor().send(Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QCOMPARE(editor().lexer(), int(Sci::SCLEX_HTML));
     QVERIFY(chooseFromEditorMenu(QStringLiteral("语法着色")));
     QVERIFY(!m_window->htmlColouring().isOn());
 

@@ -5,8 +5,8 @@
 #include "TemporaryHome.h"
 #include "platform/EightBitText.h"
 #include "platform/SongFonts.h"
-#include "ui/app/Pictures.h"
 #include "ui/design/ControlFactory.h"
+#include "ui/design/Pictures.h"
 #include "ui/widgets/CaptionedPictureButton.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/widgets/PictureButton.h"
@@ -298,7 +298,7 @@ void TestControlLooks::pictureButtonsFromTheDesign()
     QFETCH(int, cursor);
 
     MainWindowFixture fixture;
-    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    fixture.window = std::make_unique<MainWindow>(fixture.services(), fixture.startFolder());
     MainWindow &window = *fixture.window;
     auto *button = qobject_cast<PictureButton *>(window.control(name));
     QVERIFY(button);
@@ -427,12 +427,12 @@ void TestControlLooks::hyperlinkInMainWindowOpensMakerAddress()
 void TestControlLooks::creditsTextAndFont()
 {
     MainWindowFixture fixture;
-    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    fixture.window = std::make_unique<MainWindow>(fixture.services(), fixture.startFolder());
     MainWindow &window = *fixture.window;
     auto *label = qobject_cast<TransparentLabel *>(window.control(QStringLiteral("透明标签1")));
     QVERIFY(label);
     // Three lines joined by CR LF CR LF, no line end at the end, as GBK bytes.
-    QCOMPARE(platform::toEightBit(label->text()).toHex(),
+    QCOMPARE(platform::toEightBit(label->text()).value().toHex(),
              QByteArray("b3ccd0f2d6c6d7f7a3ba4f737472656c0d0a0d0a"
                         "bde7c3e6c9e8bcc6a3bacffeb7e70d0a0d0a"
                         "32303131c4ea38d4c23134c8d5"));
@@ -552,7 +552,7 @@ void TestControlLooks::programFontconfigFoundBesideOrUnderShare()
 void TestControlLooks::mainWindowTilesBackgroundAndHasIcon()
 {
     MainWindowFixture fixture;
-    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    fixture.window = std::make_unique<MainWindow>(fixture.services(), fixture.startFolder());
     MainWindow &window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -2,7 +2,7 @@
 #include "MainWindowFixture.h"
 #include "platform/DraftStore.h"
 #include "platform/EightBitText.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
@@ -43,7 +43,7 @@ void leaveDraft(const QString &folder, const QString &id, const QByteArray &text
 {
     const platform::DraftFiles files{folder + QLatin1Char('/') + id + QStringLiteral(".txt"),
                                      folder + QLatin1Char('/') + id + QStringLiteral(".caret")};
-    QVERIFY(platform::writeDraft(files, {text, {1, 1, 0}}).ok);
+    QVERIFY(platform::writeDraft(files, {text, {1, 1, 0}}).has_value());
     QFile file(files.text);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age),
@@ -155,8 +155,8 @@ void TestDrafts::cleanup()
 
 std::unique_ptr<MainWindow> TestDrafts::newWindow()
 {
-    auto window =
-        std::make_unique<MainWindow>(Services{m_boxes, m_saveDialog, m_shellOpener, m_openDialog});
+    auto window = std::make_unique<MainWindow>(
+        Services{m_boxes, m_saveDialog, m_shellOpener, m_openDialog}, QDir::currentPath());
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -204,16 +204,16 @@ void TestDrafts::writtenAndReadBackExactly()
     const platform::DraftFiles files{folder + QStringLiteral("/draft-x.txt"),
                                      folder + QStringLiteral("/draft-x.caret")};
     const QByteArray text = QStringLiteral("<p>音画😀</p>\r\n\r\nend\n\t").toUtf8();
-    QVERIFY(platform::writeDraft(files, {text, {12, 3, 40}}).ok);
+    QVERIFY(platform::writeDraft(files, {text, {12, 3, 40}}).has_value());
     // Drafts are the user's own words: the folder is made for the user alone.
     QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
-    const std::optional<platform::Draft> back = platform::readDraft(files);
+    const platform::Result<platform::Draft> back = platform::readDraft(files);
     QVERIFY(back);
     QCOMPARE(back->text, text);
     QCOMPARE(back->place, (platform::DraftPlace{12, 3, 40}));
 
     // An empty text keeps nothing.
-    QVERIFY(platform::writeDraft(files, {QByteArray(), {}}).ok);
+    QVERIFY(platform::writeDraft(files, {QByteArray(), {}}).has_value());
     QVERIFY(!QFile::exists(files.text));
     QVERIFY(!QFile::exists(files.place));
 }
@@ -293,15 +293,15 @@ void TestDrafts::restoredAfterClosing()
     {
         std::unique_ptr<MainWindow> window = newWindow();
         platform::ScintillaEditor &editor = window->editor();
-        InsertAtCaret(editor, platform::toEightBit(QString::fromUtf8(text)));
+        InsertAtCaret(editor, platform::toEightBit(QString::fromUtf8(text)).value());
         // A selection far down, scrolled into view.
-        anchorAt = editor.send(Sci::SCI_POSITIONFROMLINE, 200);
-        caretAt = editor.send(Sci::SCI_POSITIONFROMLINE, 201) + 3;
+        anchorAt = editor.positionFromLine(200);
+        caretAt = editor.positionFromLine(201) + 3;
         select(editor, anchorAt, caretAt);
         // In view, but not where scrolling to the caret alone would put it.
-        editor.send(Sci::SCI_SETFIRSTVISIBLELINE,
-                    editor.send(Sci::SCI_VISIBLEFROMDOCLINE, 200) - 3);
-        firstAt = editor.send(Sci::SCI_GETFIRSTVISIBLELINE);
+        sci(editor, Sci::SCI_SETFIRSTVISIBLELINE,
+            sci(editor, Sci::SCI_VISIBLEFROMDOCLINE, 200) - 3);
+        firstAt = sci(editor, Sci::SCI_GETFIRSTVISIBLELINE);
         if (byEscape)
             QTest::keyClick(&editor, Qt::Key_Escape);
         else
@@ -319,12 +319,12 @@ void TestDrafts::restoredAfterClosing()
     QCOMPARE(editor.rawText(), text);
     QCOMPARE(caret(editor), caretAt);
     QCOMPARE(anchor(editor), anchorAt);
-    QCOMPARE(editor.send(Sci::SCI_CANUNDO), 0L);
+    QVERIFY(!editor.isUndoAvailable());
     const long caretLine =
-        editor.send(Sci::SCI_VISIBLEFROMDOCLINE, editor.send(Sci::SCI_LINEFROMPOSITION, caretAt));
-    const long first = editor.send(Sci::SCI_GETFIRSTVISIBLELINE);
+        sci(editor, Sci::SCI_VISIBLEFROMDOCLINE, sci(editor, Sci::SCI_LINEFROMPOSITION, caretAt));
+    const long first = sci(editor, Sci::SCI_GETFIRSTVISIBLELINE);
     QCOMPARE(first, firstAt);
-    QVERIFY2(caretLine >= first && caretLine < first + editor.send(Sci::SCI_LINESONSCREEN),
+    QVERIFY2(caretLine >= first && caretLine < first + sci(editor, Sci::SCI_LINESONSCREEN),
              qPrintable(QStringLiteral("caret line %1, first %2").arg(caretLine).arg(first)));
 
     // Closing again without a change writes nothing.
@@ -435,7 +435,7 @@ void TestDrafts::restoredAfterKill9()
 
     std::unique_ptr<MainWindow> window = newWindow();
     QCOMPARE(window->editor().rawText(), text);
-    QCOMPARE(window->editor().send(Sci::SCI_CANUNDO), 0L);
+    QVERIFY(!window->editor().isUndoAvailable());
 }
 
 void TestDrafts::writtenOnSigterm()

@@ -1,10 +1,10 @@
 #include "EditorFixture.h"
 #include "TemporaryHome.h"
 #include "platform/Clipboard.h"
-#include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/widgets/EditorContextMenu.h"
-#include "ui/windows/MainWindowDesign.h"
+#include "ui/editor/CodeEditorSetup.h"
+#include "ui/editor/EditorContextMenu.h"
+#include "ui/editor/EditorOperations.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -62,7 +62,6 @@ void TestEditorOperations::init()
     delete m_editor;
     m_editor = new platform::ScintillaEditor;
     m_editor->resize(320, 254);
-    m_editor->applySettings(codeEditorSettings());
     ConfigureCodeEditor(*m_editor);
     m_editor->show();
     QGuiApplication::clipboard()->clear();
@@ -114,24 +113,24 @@ void TestEditorOperations::insertAtCaret()
 void TestEditorOperations::insertDoesNotScroll()
 {
     reset(*m_editor, QByteArray("line\r\n").repeated(200));
-    m_editor->send(Sci::SCI_GOTOPOS, m_editor->send(Sci::SCI_GETLENGTH));
-    m_editor->send(Sci::SCI_SETFIRSTVISIBLELINE, 0);
+    m_editor->setCaretPosition(m_editor->length());
+    sci(*m_editor, Sci::SCI_SETFIRSTVISIBLELINE, 0);
     InsertAtCaret(*m_editor, FixedSnippets::Paragraph);
-    QCOMPARE(m_editor->send(Sci::SCI_GETFIRSTVISIBLELINE), 0L);
+    QCOMPARE(sci(*m_editor, Sci::SCI_GETFIRSTVISIBLELINE), 0L);
     QVERIFY(m_editor->text().endsWith("<P></P>"));
 }
 
 void TestEditorOperations::consecutiveInsertsAreOneUndoStep()
 {
     reset(*m_editor, "x");
-    m_editor->send(Sci::SCI_GOTOPOS, 1);
+    m_editor->setCaretPosition(1);
     InsertAtCaret(*m_editor, FixedSnippets::Bold);
     InsertAtCaret(*m_editor, FixedSnippets::Italic);
     QCOMPARE(m_editor->text(), QByteArray("x<B> </B><I></I>"));
     Undo(*m_editor);
     QCOMPARE(m_editor->text(), QByteArray("x"));
     QCOMPARE(caret(*m_editor), 1L);
-    QCOMPARE(m_editor->send(Sci::SCI_CANUNDO), 0L);
+    QVERIFY(!m_editor->isUndoAvailable());
 }
 
 void TestEditorOperations::snippetAndTypingAreOneUndoStep()
@@ -189,7 +188,7 @@ void TestEditorOperations::pasteReplacesSelection()
     select(*m_editor, 4, 7);
     Paste(*m_editor);
     QCOMPARE(m_editor->text(), QByteArray("abc \xD2\xF4\xBB\xAD\r\n"));
-    QCOMPARE(caret(*m_editor), m_editor->send(Sci::SCI_GETLENGTH));
+    QCOMPARE(caret(*m_editor), m_editor->length());
     Undo(*m_editor);
     QCOMPARE(m_editor->text(), QByteArray("abc def"));
 }
@@ -252,7 +251,7 @@ void TestEditorOperations::deleteSelection()
 void TestEditorOperations::clearAllThenUndo()
 {
     reset(*m_editor, "<p>\r\nkeep</p>");
-    m_editor->send(Sci::SCI_GOTOPOS, 5);
+    m_editor->setCaretPosition(5);
     ClearAll(*m_editor);
     QCOMPARE(m_editor->text(), QByteArray());
     QCOMPARE(caret(*m_editor), 0L);
@@ -305,7 +304,7 @@ void TestEditorOperations::standardKeys()
     QFETCH(QByteArray, textAfter);
     QFETCH(QString, clipboardAfter);
     reset(*m_editor, "abc");
-    m_editor->send(Sci::SCI_GOTOPOS, 3);
+    m_editor->setCaretPosition(3);
     m_editor->setFocus();
     QTest::keyClicks(m_editor, " def");
     select(*m_editor, 4, 7);
@@ -330,11 +329,11 @@ void TestEditorOperations::chineseRoundTripsThroughClipboard()
     InsertAtCaret(*m_editor, gbk);
     SelectAll(*m_editor);
     QCOMPARE(caret(*m_editor), 0L);
-    QCOMPARE(anchor(*m_editor), m_editor->send(Sci::SCI_GETLENGTH));
+    QCOMPARE(anchor(*m_editor), m_editor->length());
     Copy(*m_editor);
     // Other programs get Unicode text.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<p>音画论坛</p>\r\n€"));
-    QCOMPARE(platform::readClipboardText(), gbk);
+    QCOMPARE(platform::readClipboardText().value(), gbk);
 }
 
 void TestEditorOperations::inputMethodCommitLands_data()

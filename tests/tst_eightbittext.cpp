@@ -95,19 +95,19 @@ void TestEightBitText::encodes()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    bool ok = false;
-    QCOMPARE(platform::toEightBit(text, &ok), bytes);
-    QVERIFY(ok);
+    const platform::Result<QByteArray> encoded = platform::toEightBit(text);
+    QVERIFY(encoded.has_value());
+    QCOMPARE(encoded.value(), bytes);
 }
 
 void TestEightBitText::roundTripsGbk()
 {
     // Many references in a row need more room than two bytes a character.
     const QString emojis = QString(QStringLiteral("😀")).repeated(1000);
-    QCOMPARE(platform::toEightBit(emojis), QByteArray("&#128512;").repeated(1000));
+    QCOMPARE(platform::toEightBit(emojis).value(), QByteArray("&#128512;").repeated(1000));
 
     const QString text = QStringLiteral("音画论坛 <p>文本</p>\r\n€").repeated(200);
-    QCOMPARE(platform::fromEightBit(platform::toEightBit(text)), text);
+    QCOMPARE(platform::fromEightBit(platform::toEightBit(text).value()).value(), text);
 }
 
 void TestEightBitText::browserShowsEveryCharacter_data()
@@ -129,10 +129,9 @@ void TestEightBitText::browserShowsEveryCharacter()
     QFETCH(QString, text);
     if (decodeAsBrowser("a").isNull())
         QSKIP("no reference decoder for GB18030 on this system");
-    bool ok = false;
-    const QByteArray page = platform::toEightBit(text, &ok);
-    QVERIFY(ok);
-    const QString shown = decodeAsBrowser(page);
+    const platform::Result<QByteArray> page = platform::toEightBit(text);
+    QVERIFY(page);
+    const QString shown = decodeAsBrowser(page.value());
     if (shown != text) {
         qsizetype i = 0;
         while (i < qMin(shown.size(), text.size()) && shown[i] == text[i])
@@ -156,28 +155,27 @@ void TestEightBitText::missingConverterFailsBothWays_data()
 void TestEightBitText::missingConverterFailsBothWays()
 {
     QFETCH(QString, text);
-    const QByteArray gbk = platform::toEightBit(text);
+    const QByteArray gbk = platform::toEightBit(text).value();
     platform::setEightBitConverterName("no-such-converter");
 
-    bool ok = true;
-    const QByteArray bytes = platform::toEightBit(text, &ok);
-    QVERIFY(!ok);
-    QVERIFY(bytes.isNull());
-    ok = true;
-    const QString decoded = platform::fromEightBit(gbk, &ok);
-    QVERIFY(!ok);
-    QVERIFY(decoded.isNull());
+    const platform::Result<QByteArray> bytes = platform::toEightBit(text);
+    QVERIFY(!bytes.has_value());
+    QCOMPARE(bytes.error().kind, platform::Error::Kind::Unconvertible);
+    QVERIFY(!bytes.error().message.isEmpty());
+    const platform::Result<QString> decoded = platform::fromEightBit(gbk);
+    QVERIFY(!decoded.has_value());
+    QCOMPARE(decoded.error().kind, platform::Error::Kind::Unconvertible);
 
     // An empty name brings GBK back; a result, even of empty text, is never null.
     platform::setEightBitConverterName(QByteArray());
-    const QByteArray again = platform::toEightBit(text, &ok);
-    QVERIFY(ok);
-    QVERIFY(!again.isNull());
-    QCOMPARE(again, gbk);
-    const QString back = platform::fromEightBit(gbk, &ok);
-    QVERIFY(ok);
-    QVERIFY(!back.isNull());
-    QCOMPARE(back, text);
+    const platform::Result<QByteArray> again = platform::toEightBit(text);
+    QVERIFY(again.has_value());
+    QVERIFY(!again->isNull());
+    QCOMPARE(*again, gbk);
+    const platform::Result<QString> back = platform::fromEightBit(gbk);
+    QVERIFY(back.has_value());
+    QVERIFY(!back->isNull());
+    QCOMPARE(*back, text);
 }
 
 QTEST_APPLESS_MAIN(TestEightBitText)

@@ -94,7 +94,7 @@ void TestForumLength::findingInTheCheck()
     // 1 + 2 + 3 + 10 + 4 bytes in GBK; 花 is the first character past 10.
     const QByteArray editor = QStringLiteral("x\r\n<p>春江花月夜</p>").toUtf8();
     const ForumProfile small = profile(ForumProfile::Encoding::Gbk, 10);
-    std::vector<Finding> found = CheckFragment(editor, PlayableFormats(), small);
+    std::vector<Finding> found = checkFragment(editor, PlayableFormats(), small);
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(found[0].kind, FindingKind::PostTooLong);
     QCOMPARE(found[0].line, 2);
@@ -103,8 +103,8 @@ void TestForumLength::findingInTheCheck()
     QCOMPARE(found[0].message, QStringLiteral("帖子 20 字节，超过论坛上限 10 字节"));
 
     // The forum's default takes it; a long post is flagged by default too.
-    QVERIFY(CheckFragment(editor).empty());
-    found = CheckFragment(QByteArray("<p>x</p>\n").repeated(1200));
+    QVERIFY(checkFragment(editor).empty());
+    found = checkFragment(QByteArray("<p>x</p>\n").repeated(1200));
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(found[0].message, QStringLiteral("帖子 12000 字节，超过论坛上限 10000 字节"));
     QCOMPARE(found[0].start, 9000); // the 1001st line: 1000 lines of 10 bytes fill the limit

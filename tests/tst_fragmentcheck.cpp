@@ -71,7 +71,7 @@ QString summary(const std::vector<Finding> &findings)
 // The editor holds UTF-8: the snippets' GBK as the editor shows it.
 QByteArray editorText(const QByteArray &eightBit)
 {
-    return platform::fromEightBit(eightBit).toUtf8();
+    return platform::fromEightBit(eightBit).value().toUtf8();
 }
 
 // What the preview's browser answered on this machine, made up: MP3 and WebM play, WMA and
@@ -317,7 +317,7 @@ void TestFragmentCheck::findings()
     QFETCH(QStringList, mentions);
 
     const QByteArray before = fragment;
-    const std::vector<Finding> found = CheckFragment(fragment, someAnswers());
+    const std::vector<Finding> found = checkFragment(fragment, someAnswers());
     QCOMPARE(summary(found), expected);
     QCOMPARE(fragment, before);
     if (!underlined.isEmpty())
@@ -344,11 +344,11 @@ void TestFragmentCheck::ownSnippets_data()
     // but the forum-post findings that are true of them.
     QTest::newRow("image") << BuildImageSnippet("http://", "0") << "1:Placeholder";
     QTest::newRow("link") << BuildLinkSnippet("http://", "4", 0x008050FF,
-                                              platform::toEightBit(QStringLiteral("文本")))
+                                              platform::toEightBit(QStringLiteral("文本")).value())
                           << "1:Placeholder";
     QTest::newRow("text, empty") << BuildTextSnippet("") << "";
     QTest::newRow("text, two lines")
-        << BuildTextSnippet(platform::toEightBit(QStringLiteral("第一行\r\n第二行"))) << "";
+        << BuildTextSnippet(platform::toEightBit(QStringLiteral("第一行\r\n第二行")).value()) << "";
     QTest::newRow("flash, transparent")
         << BuildFlashSnippet("200", "300", "http://", true) << "1:Placeholder";
     QTest::newRow("flash, plain") << BuildFlashSnippet("200", "300", "http://", false)
@@ -373,17 +373,17 @@ void TestFragmentCheck::ownSnippets()
 {
     QFETCH(QByteArray, snippet);
     QFETCH(QString, expected);
-    QCOMPARE(summary(CheckFragment(editorText(snippet), someAnswers())), expected);
+    QCOMPARE(summary(checkFragment(editorText(snippet), someAnswers())), expected);
 }
 
 void TestFragmentCheck::allSnippetsInOnePost()
 {
     // One post of every snippet, a line each: the findings keep their snippets' lines.
     const QList<QByteArray> snippets{
-        FixedSnippets::FullScreenDiv,                                       // lines 1-6
-        BuildImageSnippet("http://", "0"),                                  // 7
-        BuildTextSnippet(platform::toEightBit(QStringLiteral("一\r\n二"))), // 8-9
-        BuildMusicSnippet("http://"),                                       // 10
+        FixedSnippets::FullScreenDiv,                                               // lines 1-6
+        BuildImageSnippet("http://", "0"),                                          // 7
+        BuildTextSnippet(platform::toEightBit(QStringLiteral("一\r\n二")).value()), // 8-9
+        BuildMusicSnippet("http://"),                                               // 10
         FixedSnippets::Bold + FixedSnippets::Italic + FixedSnippets::Underline +
             FixedSnippets::Paragraph + FixedSnippets::BreakTag + FixedSnippets::Space, // 11
         BuildEmbedPageSnippet("http://", "1000", "500"),                               // 12
@@ -391,7 +391,7 @@ void TestFragmentCheck::allSnippetsInOnePost()
     QByteArray post;
     for (const QByteArray &s : snippets)
         post += s + FixedSnippets::LineBreak;
-    QCOMPARE(summary(CheckFragment(editorText(post), someAnswers())),
+    QCOMPARE(summary(checkFragment(editorText(post), someAnswers())),
              QStringLiteral("2:Placeholder 3:Placeholder 4:Placeholder 5:Placeholder "
                             "7:Placeholder 10:HiddenAutoplay 10:Placeholder 12:Placeholder"));
 }
@@ -399,28 +399,28 @@ void TestFragmentCheck::allSnippetsInOnePost()
 void TestFragmentCheck::formatsStaySilentUntilAnswered()
 {
     const QByteArray post("<embed src=\"song.wma\"><video src=\"v.mp4\" controls></video>");
-    QCOMPARE(summary(CheckFragment(post)), QString());
-    QCOMPARE(summary(CheckFragment(post, someAnswers())),
+    QCOMPARE(summary(checkFragment(post)), QString());
+    QCOMPARE(summary(checkFragment(post, someAnswers())),
              QStringLiteral("1:Unplayable 1:Unplayable"));
 }
 
 void TestFragmentCheck::report()
 {
-    QCOMPARE(FindingsReport({}, 100), QStringLiteral("没有发现问题。"));
+    QCOMPARE(findingsReport({}, 100), QStringLiteral("没有发现问题。"));
 
     // Each message's summary, before its first "：".
     const std::vector<Finding> found =
-        CheckFragment("<foo>\r\n\r\n<img src=\"http://\">\r\n<img src=\"a.jpg\" alt=\"q\"\" />");
+        checkFragment("<foo>\r\n\r\n<img src=\"http://\">\r\n<img src=\"a.jpg\" alt=\"q\"\" />");
     QCOMPARE(found.size(), size_t(3));
-    QCOMPARE(FindingsReport(found, 100),
+    QCOMPARE(findingsReport(found, 100),
              QStringLiteral("发现 3 处问题：\n第 1 行：不认识的标记 <foo>\n"
                             "第 3 行：地址还是占位的“http://”\n"
                             "第 4 行：<img> 里有多余或不成对的引号。"));
 
     // A long list says how many it leaves out; the squiggles mark them all.
-    const std::vector<Finding> many = CheckFragment(QByteArray("<img src=\"\">\n").repeated(5));
+    const std::vector<Finding> many = checkFragment(QByteArray("<img src=\"\">\n").repeated(5));
     QCOMPARE(many.size(), size_t(5));
-    const QStringList lines = FindingsReport(many, 3).split(QLatin1Char('\n'));
+    const QStringList lines = findingsReport(many, 3).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[3].startsWith(QStringLiteral("第 3 行：")));
     QCOMPARE(lines[4], QStringLiteral("……另有 2 处没有列出，编辑框里都已标出。"));
@@ -430,14 +430,14 @@ void TestFragmentCheck::helperAnswerCutShortIsRefused()
 {
     // A helper that dies while writing leaves part of an answer: only the whole one counts.
     const QByteArray fragment("<foo>\r\n<b><i>x</b></i><p a=1 a=2>");
-    const std::vector<Finding> found = CheckFragment(fragment);
+    const std::vector<Finding> found = checkFragment(fragment);
     QVERIFY(found.size() >= 3);
-    const QByteArray answer = WriteHelperAnswer(found);
-    const std::optional<std::vector<Finding>> read = ReadHelperAnswer(answer);
+    const QByteArray answer = writeHelperAnswer(found);
+    const std::optional<std::vector<Finding>> read = readHelperAnswer(answer);
     QVERIFY(read);
-    QCOMPARE(detailed(CompleteFindings(fragment, *read)), detailed(found));
+    QCOMPARE(detailed(completeFindings(fragment, *read)), detailed(found));
     for (qsizetype cut = 0; cut < answer.size(); ++cut)
-        QVERIFY2(!ReadHelperAnswer(answer.left(cut)), qPrintable(QString::number(cut)));
+        QVERIFY2(!readHelperAnswer(answer.left(cut)), qPrintable(QString::number(cut)));
 }
 
 void TestFragmentCheck::runawayFragmentIsStoppedOutsideThisProcess()
@@ -451,7 +451,7 @@ void TestFragmentCheck::runawayFragmentIsStoppedOutsideThisProcess()
              qPrintable(outcome.note));
     // The forum findings stay, the post's length past the forum's limit among them.
     QCOMPARE(summary(outcome.findings), QStringLiteral("1:Placeholder 2:TooLong"));
-    QVERIFY(OutcomeReport(outcome, 30).startsWith(outcome.note));
+    QVERIFY(outcomeReport(outcome, 30).startsWith(outcome.note));
     // libtidy took its gigabyte elsewhere, if anywhere.
     if (peakBefore >= 0)
         QVERIFY2(peakMemoryKiB() - peakBefore < 64 * 1024,
@@ -494,7 +494,7 @@ void TestFragmentCheck::missingHelperIsReported()
              qPrintable(outcome.note));
     // The forum checks still run; the structure finding about <foo> cannot be had.
     QCOMPARE(summary(outcome.findings), QStringLiteral("2:Placeholder"));
-    QCOMPARE(OutcomeReport(outcome, 30).split(QLatin1Char('\n')).first(), outcome.note);
+    QCOMPARE(outcomeReport(outcome, 30).split(QLatin1Char('\n')).first(), outcome.note);
 }
 
 QTEST_GUILESS_MAIN(TestFragmentCheck)

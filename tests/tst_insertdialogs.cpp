@@ -148,16 +148,16 @@ ModalRun TestInsertDialogs::openAndRun(const QString &dialog,
 
 void TestInsertDialogs::setEditor(const QByteArray &text, int anchor, int caret)
 {
-    editor().send(QsciScintillaBase::SCI_CLEARALL);
+    editor().clear();
     editor().addText(text);
-    editor().send(QsciScintillaBase::SCI_SETSEL, anchor, caret);
+    editor().setSelection(anchor, caret);
 }
 
 void TestInsertDialogs::expectEditor(const QByteArray &text, int anchor, int caret)
 {
     QCOMPARE(editor().text(), text);
-    QCOMPARE(editor().send(QsciScintillaBase::SCI_GETANCHOR), long(anchor));
-    QCOMPARE(editor().send(QsciScintillaBase::SCI_GETCURRENTPOS), long(caret));
+    QCOMPARE(editor().anchorPosition(), long(anchor));
+    QCOMPARE(editor().caretPosition(), long(caret));
 }
 
 // ---- designs ------------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #include "EditorFixture.h"
 #include "MainWindowFixture.h"
-#include "export/OpenPage.h"
-#include "export/Page.h"
-#include "export/SaveFlow.h"
+#include "document/OpenPage.h"
+#include "document/Page.h"
+#include "document/SaveFlow.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenFileDialog.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
@@ -27,7 +27,7 @@ namespace {
 
 QByteArray gbk(const QString &text)
 {
-    return platform::toEightBit(text);
+    return platform::toEightBit(text).value();
 }
 
 QByteArray encoded(const char *codec, const QString &text)
@@ -99,8 +99,8 @@ void TestOpenFile::decodes_data()
         << BuildPage("\r\n" + gbk(post), PageVariant::Save) << "\r\n" + post;
     QTest::newRow("own page, empty") << BuildPage({}, PageVariant::Save) << QString();
     QTest::newRow("own header without the footer: the whole file, in the declared GBK")
-        << PageHeader(PageVariant::Save) + gbk(post)
-        << QString::fromLatin1(PageHeader(PageVariant::Save)) + post;
+        << pageHeader(PageVariant::Save) + gbk(post)
+        << QString::fromLatin1(pageHeader(PageVariant::Save)) + post;
     QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + emoji.toUtf8() << emoji;
     QTest::newRow("UTF-8 without BOM") << emoji.toUtf8() << emoji;
     QTest::newRow("GBK without declaration") << gbk(post) << post;
@@ -112,7 +112,7 @@ void TestOpenFile::decodes_data()
     const QByteArray gbkLooksUtf8 =
         "<meta content=\"text/html; charset=gbk\">" + QStringLiteral("中文").toUtf8();
     QTest::newRow("declared gbk, bytes valid UTF-8 too")
-        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8);
+        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8).value();
     const QString utf8Page = QStringLiteral("<meta charset='utf-8'><p>音画😀</p>");
     QTest::newRow("declared utf-8") << utf8Page.toUtf8() << utf8Page;
     const QString gb18030Page = QStringLiteral("<meta charset=gb18030>😀音");
@@ -196,7 +196,7 @@ void TestOpenFile::saveOpenSaveGivesTheSameFile()
     QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
 
     editor.replaceAll(QStringLiteral("something else"));
-    QDir::setCurrent(QDir::tempPath());
+    QVERIFY(m_window->workFolder().moveTo(QDir::tempPath()));
     QVERIFY(m_window->openFile(first));
     QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
     QCOMPARE(readFile(second), readFile(first));
@@ -228,7 +228,7 @@ void TestOpenFile::ctrlOAsksForAFile()
 {
     const QString path = m_folder->filePath(QStringLiteral("page.htm"));
     writeFile(path, "from Ctrl+O");
-    QVERIFY(QDir::setCurrent(m_folder->path()));
+    QVERIFY(m_window->workFolder().moveTo(m_folder->path()));
     InsertAtCaret(m_window->editor(), "kept");
     // Cancel changes nothing.
     m_openDialog.answers << QString() << path;

@@ -1,4 +1,4 @@
-#include "export/Page.h"
+#include "document/Page.h"
 
 #include <QTest>
 

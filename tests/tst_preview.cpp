@@ -4,19 +4,19 @@
 #include "FakeShellOpener.h"
 #include "MainWindowFixture.h"
 #include "ModalRun.h"
-#include "export/Capture.h"
-#include "export/Page.h"
-#include "export/PreviewFile.h"
-#include "export/PreviewFlow.h"
+#include "document/Capture.h"
+#include "document/Page.h"
+#include "document/PreviewFile.h"
+#include "document/PreviewFlow.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "platform/Settings.h"
 #include "ui/app/PlayableFormatsCache.h"
-#include "ui/app/ProgramSettings.h"
-#include "ui/widgets/CodeChecker.h"
+#include "ui/editor/CodeChecker.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
 
@@ -352,7 +352,7 @@ private slots:
     void paintsThePage();
     void closeButtonDeletesTheFileEscKeepsIt();
     void secondPreviewShowsNewContent();
-    void followsTheCurrentDirectory();
+    void followsTheWorkFolder();
     void loadsRemoteAndRelativeAddresses();
     void musicStartsWithoutAClick();
     void firstPreviewTellsTheCheckerWhatPlays();
@@ -436,7 +436,7 @@ void TestPreview::cleanup()
 void TestPreview::setCode(const QString &code)
 {
     ClearAll(m_window->editor());
-    m_window->editor().addText(platform::toEightBit(code));
+    m_window->editor().addText(platform::toEightBit(code).value());
 }
 
 bool TestPreview::preview(const std::function<void(PreviewWindow &)> &inside)
@@ -590,14 +590,15 @@ void TestPreview::secondPreviewShowsNewContent()
     }));
 }
 
-void TestPreview::followsTheCurrentDirectory()
+void TestPreview::followsTheWorkFolder()
 {
-    // A save moves the current directory to the saved file's folder.
+    // A save moves the work folder to the saved file's folder.
     QTemporaryDir savedTo;
-    QVERIFY(platform::setCurrentDirectory(savedTo.path()));
+    QVERIFY(m_window->workFolder().moveTo(savedTo.path()));
     const QString moved = QDir(savedTo.path()).filePath(QStringLiteral("temp.htm"));
-    QCOMPARE(PreviewFilePath(), QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator() +
-                                    QStringLiteral("temp.htm"));
+    QCOMPARE(PreviewFilePath(m_window->workFolder()), QDir::toNativeSeparators(savedTo.path()) +
+                                                          QDir::separator() +
+                                                          QStringLiteral("temp.htm"));
 
     setCode(QStringLiteral("moved"));
     QVERIFY(preview([&](PreviewWindow &window) {
@@ -654,7 +655,7 @@ void TestPreview::musicStartsWithoutAClick()
 void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
 {
     // A window that starts before any preview.
-    ProgramSettings().remove(QStringLiteral("playableFormats"));
+    platform::ProgramSettings().remove(QStringLiteral("playableFormats"));
     cleanup();
     init();
     setCode(QStringLiteral("<embed src=\"song.wma\">\r\n<embed src=\"song.wav\">"));
@@ -675,7 +676,7 @@ void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
     QCOMPARE(formats.canPlay("audio/wav"), std::optional<bool>(true));
     QCOMPARE(formats.canPlay("audio/x-ms-wma"), std::optional<bool>(false));
     // Kept for this Qt version only.
-    ProgramSettings settings;
+    platform::ProgramSettings settings;
     settings.beginGroup(QStringLiteral("playableFormats"));
     QCOMPARE(settings.childGroups(), QStringList{QStringLiteral("Qt-%1").arg(qVersion())});
     settings.endGroup();
@@ -694,7 +695,7 @@ void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
     // A converter ICU does not have: the captured text cannot become GBK.
     platform::setEightBitConverterName("no-such-converter");
     bool windowOpened = false;
-    RunPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
+    runPreview(m_window->editor(), m_window->capturedTextBox(), m_messages, m_window->workFolder(),
                [&](PreviewFile &) { windowOpened = true; });
     QVERIFY(!windowOpened);
     QCOMPARE(m_messages.shown.size(), 1);
@@ -715,7 +716,7 @@ void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()
     // program cleans up, a removable disk leaves).
     const QString folder = m_fixture.workPath(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(platform::setCurrentDirectory(folder));
+    QVERIFY(m_window->workFolder().moveTo(folder));
     const bool rootHadTempHtm = QFileInfo::exists(QStringLiteral("/temp.htm"));
     setCode(QStringLiteral("abc"));
     QVERIFY(preview([&](PreviewWindow &window) {
@@ -878,7 +879,7 @@ void TestPreview::pageSavedOverThePreviewIsKept()
     m_fixture.saveDialog.answers = {tempHtm()};
     QTest::mouseClick(button(*m_window, "保存文本1"), Qt::LeftButton);
     const QByteArray saved = fileBytes(tempHtm());
-    QVERIFY(IsPreviewPage(saved));
+    QVERIFY(isPreviewPage(saved));
     QCOMPARE(saved, BuildPage("\r\nmy page", PageVariant::Save));
 
     setCode(QStringLiteral("next"));
@@ -949,7 +950,7 @@ void TestPreview::unwritableFolderPreviewsFromAPrivateFolder()
             QSKIP("this file system or user cannot set the immutable attribute");
         m_immutable = folder;
     }
-    QVERIFY(platform::setCurrentDirectory(folder));
+    QVERIFY(m_window->workFolder().moveTo(folder));
 
     QString shownFrom;
     setCode(QStringLiteral("<img id=\"near\" src=\"near.png\">still shown"));
@@ -984,7 +985,7 @@ void TestPreview::nothingWritableIsReportedAndOpensNoWindow()
     // The current folder is gone and so is the temporary folder: there is nowhere to write.
     const QString folder = inFolder(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(platform::setCurrentDirectory(folder));
+    QVERIFY(m_window->workFolder().moveTo(folder));
     QVERIFY(QDir(folder).removeRecursively());
     const QByteArray tmpBefore = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(inFolder(QStringLiteral("no temporary folder"))));

@@ -7,7 +7,7 @@
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
 
@@ -97,7 +97,7 @@ bool TestPreviewHelpers::preview(const std::function<void(PreviewWindow &)> &ins
 
 void TestPreviewHelpers::goneHelpersAreReported()
 {
-    m_fixture.editor().addText(platform::toEightBit(QStringLiteral("abc")));
+    m_fixture.editor().addText(platform::toEightBit(QStringLiteral("abc")).value());
     QVERIFY(preview([&](PreviewWindow &window) {
         QTRY_VERIFY_WITH_TIMEOUT(window.browser().rendererProcessId() > 0, WebTimeout);
     }));

@@ -11,8 +11,8 @@
 #include "FakeSaveDialog.h"
 #include "MainWindowFixture.h"
 #include "ModalRun.h"
-#include "export/Capture.h"
-#include "export/Page.h"
+#include "document/Capture.h"
+#include "document/Page.h"
 #include "platform/BrowserModule.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
@@ -21,9 +21,9 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
+#include "ui/editor/EditorContextMenu.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"
-#include "ui/widgets/EditorContextMenu.h"
 #include "ui/windows/InsertDialog.h"
 #include "ui/windows/MainWindow.h"
 
@@ -238,7 +238,7 @@ QByteArray TestRandomActions::expectedCapture() const
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
-    return platform::toEightBit(text);
+    return platform::toEightBit(text).value();
 }
 
 void TestRandomActions::captureAndCheck()
@@ -259,9 +259,8 @@ void TestRandomActions::checkCapturedState(const QByteArray &expected)
     ++m_captures;
     QVERIFY2(m_window->capturedTextBox().text() == expected, qPrintable(where()));
     // The capture leaves the whole text selected with the caret at the start.
-    QVERIFY2(editor.send(Sci::SCI_GETCURRENTPOS) == 0, qPrintable(where()));
-    QVERIFY2(editor.send(Sci::SCI_GETANCHOR) == editor.send(Sci::SCI_GETLENGTH),
-             qPrintable(where()));
+    QVERIFY2(editor.caretPosition() == 0, qPrintable(where()));
+    QVERIFY2(editor.anchorPosition() == editor.length(), qPrintable(where()));
 }
 
 void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
@@ -271,8 +270,7 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
     // The snippet goes in at the caret, whatever is selected.
     const QByteArray raw = editor.rawText();
     const qsizetype at =
-        platform::toEightBit(QString::fromUtf8(raw.left(editor.send(Sci::SCI_GETCURRENTPOS))))
-            .size();
+        platform::toEightBit(QString::fromUtf8(raw.left(editor.caretPosition()))).value().size();
 
     enum Outcome
     {
@@ -321,7 +319,7 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
                 QVERIFY2(line, c.name);
                 line->setText(value);
             }
-            values.insert(c.qName(), platform::toEightBit(value));
+            values.insert(c.qName(), platform::toEightBit(value).value());
         }
         unsigned colour = 0;
         if (name == QLatin1String("LinkDialog")) {
@@ -419,7 +417,7 @@ void TestRandomActions::previewWithoutBrowser()
     // The page is written where the current directory is; the missing browser is reported.
     const QByteArray expected = expectedCapture();
     const int messages = int(m_messageBoxes.shown.size());
-    const QString page = QDir::current().filePath(QStringLiteral("temp.htm"));
+    const QString page = QDir(m_window->workFolder().path()).filePath(QStringLiteral("temp.htm"));
     click("实时预览1");
     checkCapturedState(expected);
     QVERIFY2(int(m_messageBoxes.shown.size()) == messages + 1, qPrintable(where()));
@@ -442,7 +440,7 @@ std::vector<Action> TestRandomActions::actions()
     table.push_back({"全选复制1", 2, [this, &editor] {
                          click("全选复制1");
                          // The whole text is on the clipboard unless the editor is empty.
-                         if (editor.send(Sci::SCI_GETLENGTH) > 0)
+                         if (editor.length() > 0)
                              QVERIFY2(QGuiApplication::clipboard()->text() ==
                                           QString::fromUtf8(editor.rawText()),
                                       qPrintable(where()));
@@ -593,9 +591,9 @@ void TestRandomActions::randomActionsKeepCaptureEqualToText()
         action.run();
         if (QTest::currentTestFailed())
             return;
-        const long length = editor.send(Sci::SCI_GETLENGTH);
-        const long caret = editor.send(Sci::SCI_GETCURRENTPOS);
-        const long anchor = editor.send(Sci::SCI_GETANCHOR);
+        const long length = editor.length();
+        const long caret = editor.caretPosition();
+        const long anchor = editor.anchorPosition();
         QVERIFY2(caret >= 0 && caret <= length && anchor >= 0 && anchor <= length,
                  qPrintable(where()));
         // Keep the document to a size at which thousands of actions stay quick.

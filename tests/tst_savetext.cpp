@@ -1,16 +1,16 @@
 #include "FakeMessageBoxes.h"
 #include "FakeSaveDialog.h"
 #include "MainWindowFixture.h"
-#include "export/Capture.h"
-#include "export/Page.h"
-#include "export/SaveFlow.h"
+#include "document/Capture.h"
+#include "document/Page.h"
+#include "document/SaveFlow.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>
@@ -185,14 +185,14 @@ void TestSaveText::cancelWritesNothing()
 
     QCOMPARE(m_dialog.opened.size(), 1);
     QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
-    QCOMPARE(QDir::currentPath(), m_fixture.workPath());
+    QCOMPARE(m_window->workFolder().path(), m_fixture.workPath());
     QCOMPARE(m_messages.errors(), QStringList());
     QCOMPARE(m_dialog.opened.first().fileName, QString());
     // The capture's traces stay: all selected, caret at the start, the clipboard holds it.
     platform::ScintillaEditor &editor = m_window->editor();
-    QCOMPARE(editor.send(Sci::SCI_GETCURRENTPOS), 0L);
-    QCOMPARE(editor.send(Sci::SCI_GETANCHOR), editor.send(Sci::SCI_GETLENGTH));
-    QCOMPARE(QGuiApplication::clipboard()->text(), platform::fromEightBit(text));
+    QCOMPARE(editor.caretPosition(), 0L);
+    QCOMPARE(editor.anchorPosition(), editor.length());
+    QCOMPARE(QGuiApplication::clipboard()->text(), platform::fromEightBit(text).value());
 }
 
 void TestSaveText::replacesALongerFileEntirely()
@@ -223,7 +223,7 @@ void TestSaveText::secondSaveStartsAtTheFirstPath()
     m_dialog.answers = {first, QString(), second};
 
     clickSave();
-    QCOMPARE(QDir::currentPath(), other.path());
+    QCOMPARE(m_window->workFolder().path(), other.path());
     clickSave(); // cancelled: the dialog keeps the first path
     type("two");
     clickSave();
@@ -340,7 +340,7 @@ void TestSaveText::conversionFailureWritesNothingAndTellsTheUser()
     // Told before any dialog opens; nothing is written and the directory stays.
     QCOMPARE(m_dialog.opened.size(), 0);
     QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
-    QCOMPARE(QDir::currentPath(), m_fixture.workPath());
+    QCOMPARE(m_window->workFolder().path(), m_fixture.workPath());
     QCOMPARE(m_messages.shown.size(), 1);
     QVERIFY(m_messages.shown.first().error);
     QCOMPARE(m_messages.shown.first().caption, QStringLiteral("保存文本"));

@@ -45,9 +45,9 @@ int main(int argc, char *argv[])
     if (std::ferror(stdin))
         return 1;
 
-    const std::vector<ScannedTag> tags = ScanTags(fragment);
+    const std::vector<ScannedTag> tags = scanTags(fragment);
     const LineIndex lines(fragment);
-    const QByteArray answer = WriteHelperAnswer(CheckStructure(fragment, tags, lines));
+    const QByteArray answer = writeHelperAnswer(checkStructure(fragment, tags, lines));
     if (std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) !=
             size_t(answer.size()) ||
         std::fflush(stdout) != 0)

@@ -1,6 +1,6 @@
 #include "CaptionedPictureButton.h"
 
-#include "ui/app/Pictures.h"
+#include "ui/design/Pictures.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -4,7 +4,8 @@
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
-#include "snippets/EditorOperations.h"
+#include "ui/design/ControlFactory.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"
 
@@ -41,7 +42,7 @@ QByteArray InsertDialog::text(const char *designName) const
     QWidget *box = m_controls.find(QString::fromUtf8(designName));
     if (!box || !(qobject_cast<QLineEdit *>(box) || qobject_cast<MultiLineEditBox *>(box)))
         qFatal("no edit box %s", designName);
-    return platform::toEightBit(editBoxText(box));
+    return platform::toEightBit(editBoxText(box)).value_or(QByteArray());
 }
 
 bool InsertDialog::isSelected(const char *designName) const

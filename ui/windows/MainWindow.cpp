@@ -3,25 +3,25 @@
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "PreviewWindow.h"
-#include "export/DraftKeeper.h"
-#include "export/OpenPage.h"
-#include "export/PreviewFlow.h"
+#include "document/DraftKeeper.h"
+#include "document/OpenPage.h"
+#include "document/PreviewFlow.h"
 #include "platform/CapturedTextBox.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/app/Pictures.h"
 #include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
-#include "ui/widgets/CodeChecker.h"
-#include "ui/widgets/CodeHelpMenu.h"
-#include "ui/widgets/EditorContextMenu.h"
-#include "ui/widgets/FreeDrag.h"
-#include "ui/widgets/HtmlColouring.h"
+#include "ui/design/Pictures.h"
+#include "ui/editor/CodeChecker.h"
+#include "ui/editor/CodeEditorSetup.h"
+#include "ui/editor/CodeHelpMenu.h"
+#include "ui/editor/EditorContextMenu.h"
+#include "ui/editor/EditorOperations.h"
+#include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
+#include "ui/windows/FreeDrag.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,10 +32,10 @@
 #include <QPainter>
 #include <QShortcut>
 
-MainWindow::MainWindow(const Services &services, QWidget *parent)
+MainWindow::MainWindow(const Services &services, const QString &workFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_background(backgroundPicture())
+      m_services(services), m_workFolder(workFolder), m_background(backgroundPicture())
 {
     const WindowDesign &design = mainWindowDesign();
     applyWindowDesign(this, design);
@@ -46,15 +46,13 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     m_controls = buildControls(this, design);
     m_editor = &m_controls.get<platform::ScintillaEditor>("代码编辑框1");
     m_capturedTextBox = &m_controls.get<platform::CapturedTextBox>("编辑框1");
-    m_editor->applySettings(codeEditorSettings());
+    ConfigureCodeEditor(*m_editor);
     auto &link = m_controls.get<HyperlinkLabel>("超级链接框1");
     link.setAddress(QUrl(makerAddress()));
     link.setShellOpener(m_services.shellOpener);
 
-    // The creation handler.
-    ConfigureCodeEditor(*m_editor);
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_capturedTextBox, m_services.saveDialog,
-                                            m_services.messageBoxes, this);
+                                            m_services.messageBoxes, m_workFolder, this);
     m_codeChecker = new CodeChecker(*m_editor, this);
     m_codeChecker->setPlayableFormats(cachedPlayableFormats());
     m_htmlColouring = std::make_unique<HtmlColouring>(*m_editor);
@@ -153,11 +151,12 @@ void MainWindow::paintEvent(QPaintEvent *)
 
 void MainWindow::preview()
 {
-    RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
-        showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
-        // The first preview asks its browser which media it plays.
-        m_codeChecker->setPlayableFormats(cachedPlayableFormats());
-    });
+    runPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, m_workFolder,
+               [this](PreviewFile &file) {
+                   showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
+                   // The first preview asks its browser which media it plays.
+                   m_codeChecker->setPlayableFormats(cachedPlayableFormats());
+               });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)
@@ -183,17 +182,17 @@ void MainWindow::closeEvent(QCloseEvent *e)
 bool MainWindow::openFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const OpenedFile opened = openTextFile(absolute);
-    if (!opened.ok()) {
-        m_services.messageBoxes.showError(QStringLiteral("打开文件"), opened.error);
+    const platform::Result<QString> opened = openTextFile(absolute);
+    if (!opened) {
+        m_services.messageBoxes.showError(QStringLiteral("打开文件"), opened.error().message);
         return false;
     }
     m_drafts->keepAsOlderDraft();
-    m_editor->replaceAll(opened.text);
+    m_editor->replaceAll(*opened);
     m_saveFlow->setFileName(QDir::toNativeSeparators(absolute));
     // As after saving: later dialogs and previews start in the file's folder, where the
     // page's own relative addresses lead.
-    platform::setCurrentDirectory(QFileInfo(absolute).absolutePath());
+    m_workFolder.moveTo(QFileInfo(absolute).absolutePath());
     return true;
 }
 
@@ -201,7 +200,7 @@ void MainWindow::chooseFileToOpen()
 {
     platform::OpenDialogSettings settings;
     settings.filter = SaveFlow::FileTypes;
-    settings.initialDirectory = platform::currentDirectory();
+    settings.initialDirectory = m_workFolder.path();
     const QString path = m_services.openDialog.open(settings, this);
     if (!path.isEmpty())
         openFile(path);

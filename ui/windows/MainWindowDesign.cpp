@@ -59,13 +59,6 @@ const WindowDesign &mainWindowDesign()
     return design;
 }
 
-platform::EditorSettings codeEditorSettings()
-{
-    // 代码编辑框1 is the editor as EditorSettings describes it by default: a vertical scroll
-    // bar only, CRLF line ends, word wrap, UTF-8, the grey selection.
-    return platform::EditorSettings();
-}
-
 QString aboutCaption()
 {
     return QStringLiteral("软件说明");

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "platform/ScintillaEditor.h"
 #include "ui/design/WindowDesign.h"
 
 const WindowDesign &mainWindowDesign();
-
-// The creation settings of 代码编辑框1.
-platform::EditorSettings codeEditorSettings();
 
 // The about box.
 QString aboutCaption();

@@ -1,12 +1,13 @@
 #include "PreviewWindow.h"
 
 #include "PreviewWindowDesign.h"
-#include "export/PreviewFile.h"
+#include "document/PreviewFile.h"
 #include "platform/BrowserModule.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpener.h"
 #include "ui/app/PlayableFormatsCache.h"
-#include "ui/widgets/FreeDrag.h"
+#include "ui/design/ControlFactory.h"
+#include "ui/windows/FreeDrag.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -53,15 +53,6 @@ QString wrapForCallTip(const QString &message, int width)
 CodeChecker::CodeChecker(platform::ScintillaEditor &editor, QObject *parent)
     : QObject(parent), m_editor(editor)
 {
-    m_editor.send(Sci::SCI_INDICSETSTYLE, StructureIndicator, Sci::INDIC_SQUIGGLEPIXMAP);
-    m_editor.send(Sci::SCI_INDICSETFORE, StructureIndicator, 0x0000D0); // red
-    m_editor.send(Sci::SCI_INDICSETSTYLE, ForumPostIndicator, Sci::INDIC_SQUIGGLEPIXMAP);
-    m_editor.send(Sci::SCI_INDICSETFORE, ForumPostIndicator, 0x0080F0); // orange
-    m_editor.send(Sci::SCI_SETMOUSEDWELLTIME, 500);
-    // Dark text on pale yellow, like a tooltip; Scintilla's default is grey on white.
-    m_editor.send(Sci::SCI_CALLTIPSETFORE, 0x202020);
-    m_editor.send(Sci::SCI_CALLTIPSETBACK, 0xE1FFFF);
-
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &CodeChecker::startCheck);
@@ -70,9 +61,9 @@ CodeChecker::CodeChecker(platform::ScintillaEditor &editor, QObject *parent)
     connect(&m_editor, &Sci::SCN_DWELLSTART, this,
             [this](int position, int, int) { showCallTip(position); });
     connect(&m_editor, &Sci::SCN_DWELLEND, this,
-            [this](int, int, int) { m_editor.send(Sci::SCI_CALLTIPCANCEL); });
+            [this](int, int, int) { m_editor.cancelCallTip(); });
 
-    if (m_editor.send(Sci::SCI_GETLENGTH) > 0)
+    if (m_editor.length() > 0)
         noteEdit();
 }
 
@@ -96,7 +87,7 @@ void CodeChecker::setPlayableFormats(const PlayableFormats &formats)
 void CodeChecker::startCheck()
 {
     // An empty text has nothing to find and needs no helper.
-    if (m_editor.send(Sci::SCI_GETLENGTH) == 0) {
+    if (m_editor.length() == 0) {
         paint({}, m_edit);
         return;
     }
@@ -133,25 +124,20 @@ const std::vector<Finding> &CodeChecker::currentFindings(int waitMs)
 
 QString CodeChecker::report(int maxListed) const
 {
-    return OutcomeReport({m_findings, m_structure, m_structureNote}, maxListed);
+    return outcomeReport({m_findings, m_structure, m_structureNote}, maxListed);
 }
 
 void CodeChecker::paint(std::vector<Finding> findings, quint64 edit, StructureState structure,
                         const QString &note)
 {
-    const long length = m_editor.send(Sci::SCI_GETLENGTH);
-    for (const int indicator : {StructureIndicator, ForumPostIndicator}) {
-        m_editor.send(Sci::SCI_SETINDICATORCURRENT, indicator);
-        m_editor.send(Sci::SCI_INDICATORCLEARRANGE, 0, length);
-    }
+    for (const int indicator : {StructureIndicator, ForumPostIndicator})
+        m_editor.clearIndicator(indicator);
     m_findings = std::move(findings);
     m_structure = structure;
     m_structureNote = note;
     m_paintedEdit = edit;
     // The findings in sight go first.
-    const long firstVisible = m_editor.send(
-        Sci::SCI_POSITIONFROMLINE,
-        m_editor.send(Sci::SCI_DOCLINEFROMVISIBLE, m_editor.send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    const long firstVisible = m_editor.positionFromLine(m_editor.firstVisibleDocumentLine());
     m_nextToFill = size_t(std::lower_bound(m_findings.begin(), m_findings.end(), firstVisible,
                                            [](const Finding &f, long p) { return f.end <= p; }) -
                           m_findings.begin());
@@ -171,10 +157,8 @@ void CodeChecker::fillSome()
         if (m_nextToFill >= m_findings.size())
             m_nextToFill = 0;
         const Finding &f = m_findings[m_nextToFill++];
-        m_editor.send(Sci::SCI_SETINDICATORCURRENT,
-                      isStructureFinding(f.kind) ? StructureIndicator : ForumPostIndicator);
-        m_editor.send(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(f.start),
-                      long(f.end - f.start));
+        m_editor.fillIndicator(isStructureFinding(f.kind) ? StructureIndicator : ForumPostIndicator,
+                               f.start, long(f.end - f.start));
     }
     if (m_leftToFill > 0)
         QMetaObject::invokeMethod(this, &CodeChecker::fillSome, Qt::QueuedConnection);
@@ -195,7 +179,5 @@ void CodeChecker::showCallTip(int position)
     }
     if (messages.isEmpty())
         return;
-    const QByteArray tip = messages.join(QLatin1Char('\n')).toUtf8();
-    m_editor.SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<unsigned long>(position),
-                           tip.constData());
+    m_editor.showCallTip(position, messages.join(QLatin1Char('\n')));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "platform/ScintillaEditor.h"
+
 #include <QByteArray>
 
 #include <utility>
 #include <vector>
-
-namespace platform {
-class ScintillaEditor;
-}
 
 // HTML colouring on request: Scintilla's HTML lexer with colours readable on white for tags,
 // attributes, strings, comments and entities. Only colours change, so the layout, the caret,
@@ -34,7 +32,7 @@ private:
         QByteArray font;
         long size; // in hundredths of a point
         long weight;
-        long italic;
+        bool italic;
         bool operator==(const Metrics &o) const
         {
             return font == o.font && size == o.size && weight == o.weight && italic == o.italic;
@@ -54,8 +52,8 @@ private:
 
     platform::ScintillaEditor &m_editor;
     bool m_on = false;
-    long m_lexerBefore = 0;
-    long m_wrapModeBefore = 0;
+    int m_lexerBefore = 0;
+    platform::EditorSettings::Wrap m_wrapModeBefore = platform::EditorSettings::Wrap::None;
     std::vector<SavedStyle> m_stylesBefore;
     std::vector<std::pair<int, Metrics>> m_metricsBefore; // of the styles whose size changed
 };

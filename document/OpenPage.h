@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,13 +23,6 @@ QString decodeText(const QByteArray &bytes);
 // the page declares), or else the whole file decoded.
 QString openedText(const QByteArray &bytes);
 
-struct OpenedFile
-{
-    QString text;
-    QString error; // a Chinese message naming the file; null when it opened
-    bool ok() const { return error.isNull(); }
-};
-
 // Reads a file for the editor. A file that is missing, is no regular file, cannot be read,
-// is larger than MaxOpenFileSize or is not text (holds a NUL) gives a message instead.
-OpenedFile openTextFile(const QString &path);
+// is larger than MaxOpenFileSize or is not text (holds a NUL) fails with a message naming it.
+platform::Result<QString> openTextFile(const QString &path);

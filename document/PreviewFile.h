@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileEntries.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,17 +19,16 @@ public:
     // temp.htm there that is not this user's preview page (a page of the user's, a link, a
     // FIFO, a device, a folder) is left untouched, and the page takes another name beside it.
     // When the folder cannot take the file (read-only, gone, or `folder` is empty), the page
-    // goes into a private temporary folder instead.
-    static PreviewFile write(const QString &folder, const QByteArray &page);
+    // goes into a private temporary folder instead. Fails, saying why, when no file could be
+    // written anywhere.
+    static platform::Result<PreviewFile> write(const QString &folder, const QByteArray &page);
 
     PreviewFile(PreviewFile &&other) noexcept;
     PreviewFile &operator=(PreviewFile &&other) noexcept;
     // Removes the private temporary folder, if one was used, with all that is in it.
     ~PreviewFile();
 
-    bool ok() const { return !m_path.isEmpty(); }
-    QString error() const { return m_error; } // why no file could be written
-    QString path() const { return m_path; }   // native separators
+    QString path() const { return m_path; } // native separators
     bool inPrivateFolder() const { return m_privateFolder != nullptr; }
 
     // Deletes the file this preview wrote while it is still that file; a file or link put in
@@ -44,5 +44,4 @@ private:
     QString m_path;
     platform::FileIdentity m_identity;
     std::unique_ptr<QTemporaryDir> m_privateFolder;
-    QString m_error;
 };

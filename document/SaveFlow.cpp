@@ -2,6 +2,7 @@
 
 #include "Capture.h"
 #include "Page.h"
+#include "WorkFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 
@@ -13,8 +14,9 @@ const QString SaveFlow::FileTypes =
 
 SaveFlow::SaveFlow(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
                    platform::SaveFileDialog &dialog, platform::MessageBoxes &messageBoxes,
-                   QWidget *owner)
-    : m_editor(editor), m_box(box), m_dialog(dialog), m_messageBoxes(messageBoxes), m_owner(owner)
+                   WorkFolder &workFolder, QWidget *owner)
+    : m_editor(editor), m_box(box), m_dialog(dialog), m_messageBoxes(messageBoxes),
+      m_workFolder(workFolder), m_owner(owner)
 {
     // The design values of 保存通用对话框1: no title, the first type preselected, replacing
     // needs confirmation, the folder must exist, ".txt" completes a bare name.
@@ -26,25 +28,24 @@ void SaveFlow::save()
 {
     const QString caption = QStringLiteral("保存文本");
     // Captured before the dialog opens; the selection and the clipboard stay on cancel.
-    const std::optional<QByteArray> text = CaptureEditorText(m_editor, m_box);
+    const platform::Result<QByteArray> text = CaptureEditorText(m_editor, m_box);
     if (!text) {
-        m_messageBoxes.showError(caption, captureFailedMessage());
+        m_messageBoxes.showError(caption, text.error().message);
         return;
     }
 
-    m_dialogSettings.initialDirectory = platform::currentDirectory();
+    m_dialogSettings.initialDirectory = m_workFolder.path();
     if (!m_dialog.open(m_dialogSettings, m_owner))
         return;
 
     const QString path = m_dialogSettings.fileName;
-    // The dialog leaves the process in the chosen folder; later saves and previews start
-    // there.
-    platform::setCurrentDirectory(QFileInfo(path).absolutePath());
+    // Later saves and previews start in the chosen folder.
+    m_workFolder.moveTo(QFileInfo(path).absolutePath());
 
-    const platform::WriteResult result =
+    const platform::Result<void> result =
         platform::writeFileAtomically(path, BuildPage(*text, PageVariant::Save));
-    if (!result.ok)
+    if (!result)
         m_messageBoxes.showError(caption,
                                  QStringLiteral("无法保存文件：\n%1\n\n%2\n\n代码仍在编辑框中。")
-                                     .arg(QDir::toNativeSeparators(path), result.error));
+                                     .arg(QDir::toNativeSeparators(path), result.error().message));
 }

@@ -20,6 +20,3 @@ void Undo(platform::ScintillaEditor &editor);
 void Redo(platform::ScintillaEditor &editor);
 void SelectAll(platform::ScintillaEditor &editor);
 void ClearAll(platform::ScintillaEditor &editor);
-
-// Line numbers in a 20-pixel margin, no fold lines, and the two spare styles.
-void ConfigureCodeEditor(platform::ScintillaEditor &editor);

@@ -2,21 +2,20 @@
 
 #include "platform/Clipboard.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 
 EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
                                      const std::function<void()> &openFile)
     : QMenu(&editor)
 {
-    using Sci = QsciScintillaBase;
-    const bool hasSelection = editor.send(Sci::SCI_GETSELECTIONEMPTY) == 0;
+    const bool hasSelection = editor.hasSelectedText();
     auto add = [&](const char *text, void (*operation)(platform::ScintillaEditor &), bool enabled) {
         QAction *action =
             addAction(QString::fromUtf8(text), this, [&editor, operation] { operation(editor); });
         action->setEnabled(enabled);
     };
-    add("撤消", Undo, editor.send(Sci::SCI_CANUNDO) != 0);
-    add("重复", Redo, editor.send(Sci::SCI_CANREDO) != 0);
+    add("撤消", Undo, editor.isUndoAvailable());
+    add("重复", Redo, editor.isRedoAvailable());
     addSeparator();
     add("剪切", Cut, hasSelection);
     add("复制", Copy, hasSelection);
@@ -28,11 +27,4 @@ EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
         addSeparator();
         addAction(QStringLiteral("打开..."), this, openFile);
     }
-}
-
-void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos,
-                           const std::function<void()> &openFile)
-{
-    EditorContextMenu menu(editor, openFile);
-    menu.exec(globalPos);
 }

@@ -1,7 +1,7 @@
 #include "HtmlColouring.h"
 
-#include "ui/app/ProgramSettings.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/Settings.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -12,8 +12,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 using Html = QsciLexerHTML;
-
-const QString SettingsKey = QStringLiteral("editor/htmlColouring");
+using Wrap = platform::EditorSettings::Wrap;
 
 // Colours as 0x00BBGGRR, each dark enough to read on white.
 constexpr long TagColour = 0xA00000;       // dark blue
@@ -82,23 +81,16 @@ std::vector<int> lexerStyles()
 // Styles between the HTML lexer's ranges that it never gives to text.
 constexpr int SparesOfTheLexer[] = {53, 54, 68, 69, 78, 79, 88, 89};
 
-QByteArray fontOf(platform::ScintillaEditor &editor, int style)
-{
-    char font[256] = {};
-    editor.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(style), font);
-    return QByteArray(font);
-}
-
 } // namespace
 
 bool HtmlColouring::remembered()
 {
-    return ProgramSettings().value(SettingsKey, false).toBool();
+    return platform::settings::htmlColouring().get();
 }
 
 void HtmlColouring::remember(bool on)
 {
-    ProgramSettings().setValue(SettingsKey, on);
+    platform::settings::htmlColouring().set(on);
 }
 
 void HtmlColouring::setOn(bool on)
@@ -114,38 +106,35 @@ void HtmlColouring::setOn(bool on)
 
 HtmlColouring::Metrics HtmlColouring::metricsOf(int style) const
 {
-    Metrics m{fontOf(m_editor, style), m_editor.send(Sci::SCI_STYLEGETSIZEFRACTIONAL, style),
-              m_editor.send(Sci::SCI_STYLEGETWEIGHT, style),
-              m_editor.send(Sci::SCI_STYLEGETITALIC, style)};
+    Metrics m{m_editor.styleFont(style), m_editor.styleSizeFractional(style),
+              m_editor.styleWeight(style), m_editor.styleItalic(style)};
     // A style without a font of its own is drawn in the default style's.
     if (m.font.isEmpty())
-        m.font = fontOf(m_editor, Sci::STYLE_DEFAULT);
+        m.font = m_editor.styleFont(Sci::STYLE_DEFAULT);
     return m;
 }
 
 void HtmlColouring::setMetrics(int style, const Metrics &m)
 {
-    const auto s = static_cast<unsigned long>(style);
-    m_editor.SendScintilla(Sci::SCI_STYLESETFONT, s, m.font.constData());
-    m_editor.send(Sci::SCI_STYLESETSIZEFRACTIONAL, s, m.size);
-    m_editor.send(Sci::SCI_STYLESETWEIGHT, s, m.weight);
-    m_editor.send(Sci::SCI_STYLESETITALIC, s, m.italic);
+    m_editor.setStyleFont(style, m.font);
+    m_editor.setStyleSizeFractional(style, m.size);
+    m_editor.setStyleWeight(style, m.weight);
+    m_editor.setStyleItalic(style, m.italic);
 }
 
 void HtmlColouring::colour()
 {
-    m_lexerBefore = m_editor.send(Sci::SCI_GETLEXER);
-    m_wrapModeBefore = m_editor.send(Sci::SCI_GETWRAPMODE);
+    m_lexerBefore = m_editor.lexer();
+    m_wrapModeBefore = m_editor.wrapMode();
     // Every style looks like style 0, in which all text is drawn without a lexer.
     const Metrics text = metricsOf(0);
-    const long back = m_editor.send(Sci::SCI_STYLEGETBACK, 0);
-    const long fore = m_editor.send(Sci::SCI_STYLEGETFORE, 0);
+    const long back = m_editor.styleBack(0);
+    const long fore = m_editor.styleFore(0);
     m_stylesBefore.clear();
     m_metricsBefore.clear();
     std::vector<Metrics> otherMetrics;
     for (const int s : lexerStyles()) {
-        m_stylesBefore.push_back(
-            {s, m_editor.send(Sci::SCI_STYLEGETBACK, s), m_editor.send(Sci::SCI_STYLEGETFORE, s)});
+        m_stylesBefore.push_back({s, m_editor.styleBack(s), m_editor.styleFore(s)});
         // A style like style 0 is left as it is: a style without a font of its own is drawn
         // a shade apart from one given that same font by name.
         const Metrics m = metricsOf(s);
@@ -155,12 +144,13 @@ void HtmlColouring::colour()
             if (std::find(otherMetrics.begin(), otherMetrics.end(), m) == otherMetrics.end())
                 otherMetrics.push_back(m);
         }
-        m_editor.send(Sci::SCI_STYLESETBACK, s, back);
+        m_editor.setStyleBack(s, back);
         const long colour = colourOf(s);
-        m_editor.send(Sci::SCI_STYLESETFORE, s, colour >= 0 ? colour : fore);
+        m_editor.setStyleFore(s, colour >= 0 ? colour : fore);
     }
-    // Lines are as high as the largest font of any style, used or not (ConfigureCodeEditor's
-    // 宋体 in style 1 sets their height): those fonts move to styles the lexer never gives.
+    // Lines are as high as the largest font of any style, used or not (the set-up's 宋体 in
+    // style 1, see ConfigureCodeEditor, sets their height): those fonts move to styles the lexer
+    // never gives.
     for (size_t i = 0; i < otherMetrics.size() && i < std::size(SparesOfTheLexer); ++i) {
         const int spare = SparesOfTheLexer[i];
         if (std::none_of(m_metricsBefore.begin(), m_metricsBefore.end(),
@@ -171,22 +161,20 @@ void HtmlColouring::colour()
 
     // Word wrap also breaks where the style changes; on text of one style it breaks only
     // at blanks, as this mode does.
-    if (m_wrapModeBefore == Sci::SC_WRAP_WORD)
-        m_editor.send(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_WHITESPACE);
-    m_editor.send(Sci::SCI_SETLEXER, Sci::SCLEX_HTML);
+    if (m_wrapModeBefore == Wrap::Word)
+        m_editor.setWrapMode(Wrap::Whitespace);
+    m_editor.setLexer(Sci::SCLEX_HTML);
 }
 
 void HtmlColouring::uncolour()
 {
-    m_editor.send(Sci::SCI_SETLEXER, static_cast<unsigned long>(m_lexerBefore));
-    m_editor.send(Sci::SCI_SETWRAPMODE, static_cast<unsigned long>(m_wrapModeBefore));
+    m_editor.setLexer(m_lexerBefore);
+    m_editor.setWrapMode(m_wrapModeBefore);
     // All text back in style 0, as it was with no lexer.
-    m_editor.send(Sci::SCI_STARTSTYLING, 0);
-    m_editor.send(Sci::SCI_SETSTYLING,
-                  static_cast<unsigned long>(m_editor.send(Sci::SCI_GETLENGTH)), 0);
+    m_editor.setAllTextStyle(0);
     for (const SavedStyle &saved : m_stylesBefore) {
-        m_editor.send(Sci::SCI_STYLESETBACK, saved.style, saved.back);
-        m_editor.send(Sci::SCI_STYLESETFORE, saved.style, saved.fore);
+        m_editor.setStyleBack(saved.style, saved.back);
+        m_editor.setStyleFore(saved.style, saved.fore);
     }
     for (const auto &[style, metrics] : m_metricsBefore)
         setMetrics(style, metrics);

@@ -4,27 +4,27 @@
 #include "platform/Clipboard.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
 
 #include <QString>
 
-std::optional<QByteArray> CaptureEditorText(platform::ScintillaEditor &editor,
-                                            platform::CapturedTextBox &box)
+platform::Result<QByteArray> CaptureEditorText(platform::ScintillaEditor &editor,
+                                               platform::CapturedTextBox &box)
 {
-    SelectAll(editor);
+    editor.selectAll();
     QByteArray text;
     // With an empty document Copy does nothing, so the clipboard is not read at all.
-    if (editor.send(QsciScintillaBase::SCI_GETLENGTH) > 0) {
-        Copy(editor);
-        bool ok = false;
-        text = platform::readClipboardText(&ok);
-        if (!ok)
-            return std::nullopt;
+    if (editor.length() > 0) {
+        editor.copy();
+        const platform::Result<QByteArray> copied = platform::readClipboardText();
+        if (!copied)
+            return platform::failure(captureFailedMessage(), copied.error().kind);
+        text = *copied;
         // The 8-bit clipboard text ends at the first NUL, but Scintilla hands the clipboard a
         // blank for each NUL, so the cut is made here, where the document still has it.
         const QByteArray beforeNul = editor.rawTextBeforeNul();
         if (!beforeNul.isNull())
-            text.truncate(platform::toEightBit(QString::fromUtf8(beforeNul)).size());
+            text.truncate(
+                platform::toEightBit(QString::fromUtf8(beforeNul)).value_or(QByteArray()).size());
     }
     box.setText(text);
     return text;

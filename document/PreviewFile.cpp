@@ -29,10 +29,9 @@ bool isOurLeftover(const QString &path, const platform::EntryInfo &entry)
     const auto written = writtenThisRun().constFind(path);
     if (written != writtenThisRun().cend() && *written != entry.identity)
         return false;
-    QByteArray bytes;
-    platform::FileIdentity read;
-    return platform::readRegularFile(path, LargestRecognisedPage, &bytes, &read) &&
-           read == entry.identity && IsPreviewPage(bytes);
+    const platform::Result<platform::FileContents> read =
+        platform::readRegularFile(path, LargestRecognisedPage);
+    return read && read->identity == entry.identity && isPreviewPage(read->bytes);
 }
 
 enum class Outcome
@@ -47,22 +46,22 @@ Outcome writeInFolder(const QString &folder, const QByteArray &page, QString *pa
     for (const QString &name : PreviewFile::candidateNames()) {
         const QString candidate = folder + QDir::separator() + name;
         const platform::EntryInfo entry = platform::lookAtEntry(candidate);
-        platform::WriteResult written;
+        platform::Result<platform::FileIdentity> written = platform::failure(QString());
         if (entry.kind == platform::EntryKind::Missing) {
-            written = platform::createNewFile(candidate, page, identity);
+            written = platform::createNewFile(candidate, page);
             // Someone took the name in the meantime: try the next one.
-            if (!written.ok &&
-                platform::lookAtEntry(candidate).kind != platform::EntryKind::Missing)
+            if (!written && platform::lookAtEntry(candidate).kind != platform::EntryKind::Missing)
                 continue;
         } else if (isOurLeftover(candidate, entry)) {
-            written = platform::replaceWithNewFile(candidate, page, identity);
+            written = platform::replaceWithNewFile(candidate, page);
         } else {
             continue;
         }
-        if (!written.ok) {
-            *error = written.error;
+        if (!written) {
+            *error = written.error().message;
             return Outcome::FolderUnusable;
         }
+        *identity = *written;
         writtenThisRun().insert(candidate, *identity);
         *path = candidate;
         return Outcome::Written;
@@ -87,7 +86,7 @@ QStringList PreviewFile::candidateNames()
     return names;
 }
 
-PreviewFile PreviewFile::write(const QString &folder, const QByteArray &page)
+platform::Result<PreviewFile> PreviewFile::write(const QString &folder, const QByteArray &page)
 {
     PreviewFile file;
     QString folderError;
@@ -96,21 +95,25 @@ PreviewFile PreviewFile::write(const QString &folder, const QByteArray &page)
         return file;
 
     // Relative addresses cannot resolve from here, but the preview still shows the page.
-    auto privateFolder = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("ostrelhtml-preview-XXXXXX")));
-    if (!privateFolder->isValid()) {
-        file.m_error = folderError.isEmpty()
-                           ? privateFolder->errorString()
-                           : folderError + QLatin1Char('\n') + privateFolder->errorString();
-        return file;
+    // QDir::tempPath() is empty when the temporary folder does not exist; a relative name
+    // would then put the page wherever the process happens to be.
+    const QString temporary = QDir::tempPath();
+    auto privateFolder = temporary.isEmpty()
+                             ? nullptr
+                             : std::make_unique<QTemporaryDir>(QDir(temporary).filePath(
+                                   QStringLiteral("ostrelhtml-preview-XXXXXX")));
+    if (!privateFolder || !privateFolder->isValid()) {
+        const QString why =
+            privateFolder ? privateFolder->errorString() : QStringLiteral("临时文件夹不存在。");
+        return platform::failure(folderError.isEmpty() ? why
+                                                       : folderError + QLatin1Char('\n') + why);
     }
     const QString path =
         QDir::toNativeSeparators(QDir(privateFolder->path()).filePath(QStringLiteral("temp.htm")));
-    const platform::WriteResult written = platform::createNewFile(path, page, &file.m_identity);
-    if (!written.ok) {
-        file.m_error = written.error;
-        return file;
-    }
+    const platform::Result<platform::FileIdentity> written = platform::createNewFile(path, page);
+    if (!written)
+        return written.error();
+    file.m_identity = *written;
     file.m_path = path;
     file.m_privateFolder = std::move(privateFolder);
     return file;

@@ -5,8 +5,6 @@
 
 #include <QDir>
 
-using Sci = QsciScintillaBase;
-
 DraftKeeper::DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                          const QString &folder, QObject *parent)
     : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes), m_store(folder)
@@ -30,11 +28,9 @@ DraftKeeper::~DraftKeeper()
 platform::DraftPlace DraftKeeper::place() const
 {
     platform::DraftPlace p;
-    p.caret = m_editor.send(Sci::SCI_GETCURRENTPOS);
-    p.anchor = m_editor.send(Sci::SCI_GETANCHOR);
-    p.firstLine =
-        m_editor.send(Sci::SCI_DOCLINEFROMVISIBLE,
-                      static_cast<unsigned long>(m_editor.send(Sci::SCI_GETFIRSTVISIBLELINE)));
+    p.caret = m_editor.caretPosition();
+    p.anchor = m_editor.anchorPosition();
+    p.firstLine = m_editor.firstVisibleDocumentLine();
     return p;
 }
 
@@ -56,13 +52,13 @@ bool DraftKeeper::restore()
     if (!draft || draft->text.isEmpty())
         return false;
     m_editor.replaceAllRaw(draft->text);
-    m_editor.send(Sci::SCI_EMPTYUNDOBUFFER);
-    const long length = m_editor.send(Sci::SCI_GETLENGTH);
+    m_editor.emptyUndoBuffer();
+    const long length = m_editor.length();
     platform::DraftPlace p = draft->place;
     p.caret = qBound(0L, p.caret, length);
     p.anchor = qBound(0L, p.anchor, length);
     p.firstLine = qMax(0L, p.firstLine);
-    m_editor.send(Sci::SCI_SETSEL, static_cast<unsigned long>(p.anchor), p.caret);
+    m_editor.setSelection(p.anchor, p.caret);
     showPlace(p);
     // Lines wrap to the editor's width only once it is laid out on screen, which moves the
     // view; so once more when the window is up.
@@ -75,10 +71,8 @@ bool DraftKeeper::restore()
 
 void DraftKeeper::showPlace(const platform::DraftPlace &p)
 {
-    m_editor.send(Sci::SCI_SETFIRSTVISIBLELINE,
-                  static_cast<unsigned long>(m_editor.send(
-                      Sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(p.firstLine))));
-    m_editor.send(Sci::SCI_SCROLLCARET);
+    m_editor.setFirstVisibleDocumentLine(p.firstLine);
+    m_editor.ensureCaretVisible();
 }
 
 void DraftKeeper::onEdited()
@@ -97,7 +91,7 @@ void DraftKeeper::startWrite()
     const platform::Draft draft = snapshot();
     const platform::DraftFiles draftFiles = files();
     m_writer.start([this, generation, draft, draftFiles] {
-        const platform::WriteResult result = platform::writeDraft(draftFiles, draft);
+        const platform::Result<void> result = platform::writeDraft(draftFiles, draft);
         {
             QMutexLocker lock(&m_finishedLock);
             m_finished = Finished{generation, draft.place, result};
@@ -139,7 +133,7 @@ void DraftKeeper::collectWrite()
 
 void DraftKeeper::settle(const Finished &finished)
 {
-    if (finished.result.ok) {
+    if (finished.result) {
         m_written = finished.generation;
         m_writtenPlace = finished.place;
         m_failing = false;
@@ -147,7 +141,7 @@ void DraftKeeper::settle(const Finished &finished)
         m_retry.stop();
     } else {
         m_failing = true;
-        m_lastError = finished.result.error;
+        m_lastError = finished.result.error().message;
     }
 }
 
@@ -159,13 +153,13 @@ bool DraftKeeper::flush()
     const platform::Draft draft = snapshot();
     if (!dirty() && draft.place == m_writtenPlace)
         return true;
-    const platform::WriteResult result =
+    const platform::Result<void> result =
         dirty() ? platform::writeDraft(files(), draft)
         // Only the caret or the view moved. An empty editor keeps no draft and so no place.
-        : draft.text.isEmpty() ? platform::WriteResult{true, {}}
+        : draft.text.isEmpty() ? platform::Result<void>()
                                : platform::writeDraftPlace(files(), draft.place);
     settle({m_generation, draft.place, result});
-    return result.ok;
+    return result.has_value();
 }
 
 bool DraftKeeper::flushBeforeClose()

@@ -54,7 +54,7 @@ private:
     {
         quint64 generation;
         platform::DraftPlace place;
-        platform::WriteResult result;
+        platform::Result<void> result;
     };
 
     bool dirty() const { return m_generation != m_written; }

@@ -49,7 +49,7 @@ QByteArray declaredCharset(const QByteArray &bytes)
 bool decodeDeclared(const QByteArray &bytes, const QByteArray &label, QString *text)
 {
     if (isGbkLabel(label)) {
-        *text = platform::fromEightBit(bytes);
+        *text = platform::fromEightBit(bytes).value_or(QString());
         return true;
     }
     if (label == "utf-8" || label == "utf8") {
@@ -70,8 +70,8 @@ QByteArray ownPageFragment(const QByteArray &bytes)
 {
     // The saved variant only: the preview's header is the same with one line break more, so
     // a saved fragment that starts with a line break would lose it if that were tried too.
-    const QByteArray header = PageHeader(PageVariant::Save);
-    const QByteArray footer = PageFooter();
+    const QByteArray header = pageHeader(PageVariant::Save);
+    const QByteArray footer = pageFooter();
     if (bytes.size() < header.size() + footer.size() || !bytes.startsWith(header) ||
         !bytes.endsWith(footer))
         return {};
@@ -96,40 +96,41 @@ QString decodeText(const QByteArray &bytes)
     text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return platform::fromEightBit(bytes);
+    return platform::fromEightBit(bytes).value_or(QString());
 }
 
 QString openedText(const QByteArray &bytes)
 {
     const QByteArray fragment = ownPageFragment(bytes);
     if (!fragment.isNull())
-        return platform::fromEightBit(fragment);
+        return platform::fromEightBit(fragment).value_or(QString());
     return decodeText(bytes);
 }
 
-OpenedFile openTextFile(const QString &path)
+platform::Result<QString> openTextFile(const QString &path)
 {
+    using Kind = platform::Error::Kind;
     const QString name = QDir::toNativeSeparators(path);
-    const platform::ReadResult read = platform::readFile(path, MaxOpenFileSize);
-    switch (read.status) {
-    case platform::ReadResult::Read:
-        break;
-    case platform::ReadResult::Missing:
-        return {{}, QStringLiteral("找不到文件：\n%1").arg(name)};
-    case platform::ReadResult::NotAFile:
-        return {{}, QStringLiteral("无法打开：\n%1\n\n这不是一个普通文件。").arg(name)};
-    case platform::ReadResult::TooLarge:
-        return {{},
-                QStringLiteral("无法打开文件：\n%1\n\n文件有 %2 MB，超过了 %3 MB 的上限。")
-                    .arg(name)
-                    .arg(double(read.size) / (1024 * 1024), 0, 'f', 1)
-                    .arg(MaxOpenFileSize / (1024 * 1024))};
-    case platform::ReadResult::Unreadable:
-        return {{}, QStringLiteral("无法读取文件：\n%1\n\n%2").arg(name, read.error)};
+    const platform::Result<QByteArray> read = platform::readFile(path, MaxOpenFileSize);
+    if (!read) {
+        const platform::Error &e = read.error();
+        switch (e.kind) {
+        case Kind::Missing:
+            return platform::failure(QStringLiteral("找不到文件：\n%1").arg(name), e.kind);
+        case Kind::NotAFile:
+            return platform::failure(QStringLiteral("无法打开：\n%1\n\n%2").arg(name, e.message),
+                                     e.kind);
+        case Kind::TooLarge:
+            return platform::failure(
+                QStringLiteral("无法打开文件：\n%1\n\n%2").arg(name, e.message), e.kind);
+        default:
+            return platform::failure(
+                QStringLiteral("无法读取文件：\n%1\n\n%2").arg(name, e.message), e.kind);
+        }
     }
-    QString text = openedText(read.bytes);
+    QString text = openedText(*read);
     if (text.contains(QChar(0)))
-        return {{},
-                QStringLiteral("无法打开文件：\n%1\n\n这不是文本文件：其中含有空字节。").arg(name)};
-    return {text, QString()};
+        return platform::failure(
+            QStringLiteral("无法打开文件：\n%1\n\n这不是文本文件：其中含有空字节。").arg(name));
+    return text;
 }

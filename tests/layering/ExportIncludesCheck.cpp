@@ -1,2 +1,0 @@
-// Must not build: the export layer reaching up into check/.
-#include "check/FragmentCheck.h"

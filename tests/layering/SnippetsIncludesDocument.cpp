@@ -1,0 +1,2 @@
+// Must not build: the snippets layer reaching up into document/.
+#include "document/Page.h"

@@ -1,2 +1,0 @@
-// Must not build: the snippets layer reaching up into export/.
-#include "export/Page.h"
