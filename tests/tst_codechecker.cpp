@@ -121,7 +121,7 @@ void TestCodeChecker::newWindow()
 void TestCodeChecker::init()
 {
     // Every test starts without remembered settings.
-    ProgramSettings().clear();
+    platform::ProgramSettings().clear();
     newWindow();
 }
 

@@ -1,28 +1,16 @@
 #include "PlayableFormatsCache.h"
 
-#include "platform/Settings.h"
 #include "platform/BrowserModule.h"
+#include "platform/Settings.h"
 
 #include <QStringList>
 
-namespace {
-
-QString settingsGroup()
-{
-    return QStringLiteral("playableFormats/Qt-%1").arg(QLatin1String(qVersion()));
-}
-
-} // namespace
-
 PlayableFormats cachedPlayableFormats()
 {
-    ProgramSettings settings;
-    settings.beginGroup(settingsGroup());
     PlayableFormats formats;
     for (const QByteArray &type : PlayableFormats::askedTypes()) {
-        const QVariant answer = settings.value(QString::fromLatin1(type));
-        if (answer.isValid())
-            formats.setAnswer(type, answer.toBool());
+        if (const std::optional<bool> answer = platform::settings::playableFormat(type).stored())
+            formats.setAnswer(type, *answer);
     }
     return formats;
 }
@@ -35,9 +23,8 @@ void askPlayableFormats(platform::BrowserView &browser)
     for (const QByteArray &type : PlayableFormats::askedTypes())
         types << QString::fromLatin1(type);
     browser.canPlayTypes(types, [](const QVariantMap &answers) {
-        ProgramSettings settings;
-        settings.beginGroup(settingsGroup());
         for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-            settings.setValue(it.key(), !it.value().toString().isEmpty());
+            platform::settings::playableFormat(it.key().toLatin1())
+                .set(!it.value().toString().isEmpty());
     });
 }

@@ -14,8 +14,6 @@ using Sci = QsciScintillaBase;
 using Html = QsciLexerHTML;
 using Wrap = platform::EditorSettings::Wrap;
 
-const QString SettingsKey = QStringLiteral("editor/htmlColouring");
-
 // Colours as 0x00BBGGRR, each dark enough to read on white.
 constexpr long TagColour = 0xA00000;       // dark blue
 constexpr long AttributeColour = 0x0000A8; // dark red
@@ -87,12 +85,12 @@ constexpr int SparesOfTheLexer[] = {53, 54, 68, 69, 78, 79, 88, 89};
 
 bool HtmlColouring::remembered()
 {
-    return ProgramSettings().value(SettingsKey, false).toBool();
+    return platform::settings::htmlColouring().get();
 }
 
 void HtmlColouring::remember(bool on)
 {
-    ProgramSettings().setValue(SettingsKey, on);
+    platform::settings::htmlColouring().set(on);
 }
 
 void HtmlColouring::setOn(bool on)
