@@ -1032,7 +1032,7 @@ void measureFragmentCheck(int runs)
         timespec c0{}, c1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
         const qint64 t0 = nowNs();
-        found = CheckFragment(post, formats).size();
+        found = checkFragment(post, formats).size();
         ms.add((nowNs() - t0) / 1e6);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         cpuMs.add((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);

@@ -1,5 +1,8 @@
 #include "check/ForumChecks.h"
 
+#include "platform/EightBitText.h"
+#include "snippets/FixedSnippets.h"
+
 namespace {
 
 // Attributes that hold an address.
@@ -7,9 +10,13 @@ const char *const AddressAttributes[] = {"src", "href", "data", "background", "p
 // The <param> names that hold an object's address.
 const char *const AddressParams[] = {"movie", "src", "url", "filename"};
 
-// The DIV template's "图片地址" in UTF-8.
-const QByteArray PicturePlaceholder = QByteArrayLiteral("\xE5\x9B\xBE\xE7\x89\x87\xE5\x9C\xB0"
-                                                        "\xE5\x9D\x80");
+// The DIV template's placeholder in UTF-8, as the checked text has it.
+const QByteArray &picturePlaceholder()
+{
+    static const QByteArray utf8 =
+        platform::fromEightBit(FixedSnippets::PicturePlaceholder).value_or(QString()).toUtf8();
+    return utf8;
+}
 
 bool isOneOf(const QByteArray &value, std::initializer_list<const char *> words)
 {
@@ -106,7 +113,7 @@ void Checker::checkAddress(const ScannedAttribute &a)
         add(a.nameStart, a.end(), FindingKind::PlaceholderAddress,
             QStringLiteral("地址是空的：%1 还没有填上地址。").arg(name));
     else if (isOneOf(address.toLower(), {"http://", "https://"}) ||
-             address.contains(PicturePlaceholder))
+             address.contains(picturePlaceholder()))
         add(a.nameStart, a.end(), FindingKind::PlaceholderAddress,
             QStringLiteral("地址还是占位的“%1”：请换成真正的地址。")
                 .arg(QString::fromUtf8(address)));
@@ -242,7 +249,7 @@ void Checker::visit(const ScannedTag &tag)
 
 } // namespace
 
-std::vector<Finding> CheckForumPost(const QByteArray &text, const std::vector<ScannedTag> &tags,
+std::vector<Finding> checkForumPost(const QByteArray &text, const std::vector<ScannedTag> &tags,
                                     const PlayableFormats &formats)
 {
     Checker checker(text, formats);

@@ -9,5 +9,5 @@
 // The checks of what a forum post needs: Flash that plays nowhere, hidden music that starts
 // by itself, addresses still empty or placeholders, media the preview cannot play. Findings
 // come without line numbers.
-std::vector<Finding> CheckForumPost(const QByteArray &text, const std::vector<ScannedTag> &tags,
+std::vector<Finding> checkForumPost(const QByteArray &text, const std::vector<ScannedTag> &tags,
                                     const PlayableFormats &formats);

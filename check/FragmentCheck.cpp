@@ -10,17 +10,17 @@
 #include <algorithm>
 #include <cstring>
 
-std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableFormats &formats)
+std::vector<Finding> checkFragment(const QByteArray &editorText, const PlayableFormats &formats)
 {
     // What the page would hold: the capture for preview and save ends at a NUL.
     const void *nul = std::memchr(editorText.constData(), '\0', size_t(editorText.size()));
     const QByteArray fragment =
         nul ? editorText.left(static_cast<const char *>(nul) - editorText.constData()) : editorText;
 
-    const std::vector<ScannedTag> tags = ScanTags(fragment);
+    const std::vector<ScannedTag> tags = scanTags(fragment);
     const LineIndex lines(fragment);
-    std::vector<Finding> findings = CheckStructure(fragment, tags, lines);
-    std::vector<Finding> forum = CheckForumPost(fragment, tags, formats);
+    std::vector<Finding> findings = checkStructure(fragment, tags, lines);
+    std::vector<Finding> forum = checkForumPost(fragment, tags, formats);
     findings.insert(findings.end(), std::make_move_iterator(forum.begin()),
                     std::make_move_iterator(forum.end()));
 
@@ -38,7 +38,7 @@ std::vector<Finding> CheckFragment(const QByteArray &editorText, const PlayableF
     return findings;
 }
 
-QString FindingsReport(const std::vector<Finding> &findings, int maxListed)
+QString findingsReport(const std::vector<Finding> &findings, int maxListed)
 {
     if (findings.empty())
         return QStringLiteral("没有发现问题。");

@@ -14,10 +14,10 @@
 //
 // A plain function of its arguments, safe to run on any thread. Findings are in document
 // order.
-std::vector<Finding> CheckFragment(const QByteArray &editorText,
+std::vector<Finding> checkFragment(const QByteArray &editorText,
                                    const PlayableFormats &formats = PlayableFormats());
 
 // The findings as one Chinese message, a line each with the message's summary, the part
 // before its first "：" ("第 3 行：<div> 没有关闭"); at most `maxListed` are listed, and a
 // last line says how many more there are.
-QString FindingsReport(const std::vector<Finding> &findings, int maxListed);
+QString findingsReport(const std::vector<Finding> &findings, int maxListed);

@@ -437,7 +437,7 @@ int headerLineCount()
 
 } // namespace
 
-std::vector<Finding> CheckStructure(const QByteArray &fragment, const std::vector<ScannedTag> &tags,
+std::vector<Finding> checkStructure(const QByteArray &fragment, const std::vector<ScannedTag> &tags,
                                     const LineIndex &lines)
 {
     if (const int deep = tooDeepAt(tags); deep >= 0) {

@@ -81,7 +81,7 @@ int tagStartingAt(const std::vector<ScannedTag> &tags, qsizetype position)
     return it != tags.end() && it->start == position ? int(it - tags.begin()) : -1;
 }
 
-std::vector<ScannedTag> ScanTags(const QByteArray &text)
+std::vector<ScannedTag> scanTags(const QByteArray &text)
 {
     std::vector<ScannedTag> tags;
     tags.reserve(size_t(text.count('<')));

@@ -34,7 +34,7 @@ struct ScannedTag
     std::vector<ScannedAttribute> attributes;
 };
 
-std::vector<ScannedTag> ScanTags(const QByteArray &text);
+std::vector<ScannedTag> scanTags(const QByteArray &text);
 
 // Byte helpers for the checks, ASCII case-insensitive.
 bool equalsIgnoringCase(const QByteArray &text, qsizetype start, qsizetype end, const char *word);

@@ -70,8 +70,8 @@ QByteArray ownPageFragment(const QByteArray &bytes)
 {
     // The saved variant only: the preview's header is the same with one line break more, so
     // a saved fragment that starts with a line break would lose it if that were tried too.
-    const QByteArray header = PageHeader(PageVariant::Save);
-    const QByteArray footer = PageFooter();
+    const QByteArray header = pageHeader(PageVariant::Save);
+    const QByteArray footer = pageFooter();
     if (bytes.size() < header.size() + footer.size() || !bytes.startsWith(header) ||
         !bytes.endsWith(footer))
         return {};

@@ -33,18 +33,18 @@ QByteArray BuildPage(const QByteArray &text, PageVariant variant)
     return page;
 }
 
-bool IsPreviewPage(const QByteArray &bytes)
+bool isPreviewPage(const QByteArray &bytes)
 {
     return bytes.size() >= PreviewHeader.size() + Footer.size() &&
            bytes.startsWith(PreviewHeader) && bytes.endsWith(Footer);
 }
 
-QByteArray PageHeader(PageVariant variant)
+QByteArray pageHeader(PageVariant variant)
 {
     return variant == PageVariant::Preview ? PreviewHeader : SaveHeader;
 }
 
-QByteArray PageFooter()
+QByteArray pageFooter()
 {
     return Footer;
 }

@@ -13,8 +13,8 @@ enum class PageVariant
 QByteArray BuildPage(const QByteArray &text, PageVariant variant);
 
 // Whether the bytes are a whole page of the Preview variant, as a preview writes it.
-bool IsPreviewPage(const QByteArray &bytes);
+bool isPreviewPage(const QByteArray &bytes);
 
 // The fixed parts that BuildPage puts around the text.
-QByteArray PageHeader(PageVariant variant);
-QByteArray PageFooter();
+QByteArray pageHeader(PageVariant variant);
+QByteArray pageFooter();

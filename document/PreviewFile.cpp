@@ -31,7 +31,7 @@ bool isOurLeftover(const QString &path, const platform::EntryInfo &entry)
         return false;
     const platform::Result<platform::FileContents> read =
         platform::readRegularFile(path, LargestRecognisedPage);
-    return read && read->identity == entry.identity && IsPreviewPage(read->bytes);
+    return read && read->identity == entry.identity && isPreviewPage(read->bytes);
 }
 
 enum class Outcome

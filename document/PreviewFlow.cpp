@@ -19,7 +19,7 @@ QString PreviewFilePath()
     return folder + QDir::separator() + QStringLiteral("temp.htm");
 }
 
-void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
+void runPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
                 platform::MessageBoxes &messageBoxes,
                 const std::function<void(PreviewFile &)> &showPreviewWindow)
 {

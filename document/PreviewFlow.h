@@ -23,6 +23,6 @@ QString PreviewFilePath();
 // `showPreviewWindow` with that file, which returns once the window has closed. When the text
 // cannot be converted or no file can be written anywhere the user is told why and no window
 // opens, since it would show a stale page or an error page.
-void RunPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
+void runPreview(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
                 platform::MessageBoxes &messageBoxes,
                 const std::function<void(PreviewFile &)> &showPreviewWindow);

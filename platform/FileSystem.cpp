@@ -52,11 +52,6 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-bool deleteFile(const QString &path)
-{
-    return !path.isEmpty() && QFile::remove(path);
-}
-
 Result<QByteArray> readFile(const QString &path, qint64 maxSize)
 {
     const QFileInfo info(path);

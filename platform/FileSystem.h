@@ -16,8 +16,6 @@ bool setCurrentDirectory(const QString &path);
 // regular file (a device, a FIFO, a socket, a folder) is refused and left alone.
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes);
 
-bool deleteFile(const QString &path);
-
 // Reads a whole regular file of at most maxSize bytes. Anything else is refused before it is
 // read, so a pipe or a device cannot block the program. Fails as Missing, NotAFile, TooLarge
 // (the message gives both sizes) or Unreadable (the system's reason).

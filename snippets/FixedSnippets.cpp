@@ -13,9 +13,10 @@ const QByteArray Paragraph = QByteArrayLiteral("<P></P>");
 const QByteArray PositionedDivOpen = QByteArrayLiteral(
     "<div style=\"LEFT: -16px; WIDTH: 800px; POSITION: relative; TOP:120px;\" twffan=\"done\"> ");
 
-namespace {
-// "图片地址" in GBK: the placeholder the user replaces with a picture address.
+// "图片地址" in GBK.
 const QByteArray PicturePlaceholder = QByteArrayLiteral("\xCD\xBC\xC6\xAC\xB5\xD8\xD6\xB7");
+
+namespace {
 
 QByteArray fullScreenDiv()
 {

@@ -18,4 +18,8 @@ extern const QByteArray FullScreenDiv; // 全屏DIV按钮2: a picture wall of fo
 // uses it too.
 extern const QByteArray PositionedDivOpen;
 
+// "图片地址": the placeholder of the DIV template's pictures, which the user replaces with a
+// picture address and the checker points out while it stands.
+extern const QByteArray PicturePlaceholder;
+
 } // namespace FixedSnippets

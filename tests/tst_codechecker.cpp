@@ -7,9 +7,9 @@
 #include "ModalRun.h"
 #include "check/FragmentCheck.h"
 #include "platform/EightBitText.h"
+#include "platform/Settings.h"
 #include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
-#include "platform/Settings.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/windows/InsertDialog.h"
@@ -236,7 +236,7 @@ void TestCodeChecker::checksWhenTypingPauses()
     QVERIFY(!checker().isUpToDate());
     QVERIFY(checked.wait(5000));
     QVERIFY(checker().isUpToDate());
-    QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+    QCOMPARE(summary(checker().findings()), summary(checkFragment(e.rawText())));
 
     // Red under the structure finding, orange under the forum one, nothing elsewhere.
     const std::vector<Finding> &found = checker().findings();
@@ -272,7 +272,7 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     connect(&checker(), &CodeChecker::checked, this, [&] {
         ++painted;
         lastPainted = e.rawText();
-        if (summary(checker().findings()) != summary(CheckFragment(lastPainted)))
+        if (summary(checker().findings()) != summary(checkFragment(lastPainted)))
             wrong << QString::number(lastPainted.size());
     });
     InsertAtCaret(e,
@@ -288,7 +288,7 @@ void TestCodeChecker::paintedFindingsAlwaysBelongToTheText()
     QTRY_VERIFY_WITH_TIMEOUT(lastPainted == e.rawText(), 30000);
     QVERIFY(checker().isUpToDate());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
-    QCOMPARE(summary(checker().findings()), summary(CheckFragment(e.rawText())));
+    QCOMPARE(summary(checker().findings()), summary(checkFragment(e.rawText())));
     // Painted a few thousand at a time, in the end every one of them.
     QVERIFY(checker().findings().size() > 10000);
     for (const Finding &f : checker().findings()) {

@@ -220,7 +220,7 @@ void TestFragmentCheck::findings()
     QFETCH(QStringList, mentions);
 
     const QByteArray before = fragment;
-    const std::vector<Finding> found = CheckFragment(fragment, someAnswers());
+    const std::vector<Finding> found = checkFragment(fragment, someAnswers());
     QCOMPARE(summary(found), expected);
     QCOMPARE(fragment, before);
     if (!underlined.isEmpty())
@@ -271,7 +271,7 @@ void TestFragmentCheck::ownSnippets()
 {
     QFETCH(QByteArray, snippet);
     QFETCH(QString, expected);
-    QCOMPARE(summary(CheckFragment(editorText(snippet), someAnswers())), expected);
+    QCOMPARE(summary(checkFragment(editorText(snippet), someAnswers())), expected);
 }
 
 void TestFragmentCheck::allSnippetsInOnePost()
@@ -289,7 +289,7 @@ void TestFragmentCheck::allSnippetsInOnePost()
     QByteArray post;
     for (const QByteArray &s : snippets)
         post += s + FixedSnippets::LineBreak;
-    QCOMPARE(summary(CheckFragment(editorText(post), someAnswers())),
+    QCOMPARE(summary(checkFragment(editorText(post), someAnswers())),
              QStringLiteral("2:Placeholder 3:Placeholder 4:Placeholder 5:Placeholder "
                             "7:Placeholder 10:HiddenAutoplay 10:Placeholder 12:Placeholder"));
 }
@@ -297,28 +297,28 @@ void TestFragmentCheck::allSnippetsInOnePost()
 void TestFragmentCheck::formatsStaySilentUntilAnswered()
 {
     const QByteArray post("<embed src=\"song.wma\"><video src=\"v.mp4\" controls></video>");
-    QCOMPARE(summary(CheckFragment(post)), QString());
-    QCOMPARE(summary(CheckFragment(post, someAnswers())),
+    QCOMPARE(summary(checkFragment(post)), QString());
+    QCOMPARE(summary(checkFragment(post, someAnswers())),
              QStringLiteral("1:Unplayable 1:Unplayable"));
 }
 
 void TestFragmentCheck::report()
 {
-    QCOMPARE(FindingsReport({}, 100), QStringLiteral("没有发现问题。"));
+    QCOMPARE(findingsReport({}, 100), QStringLiteral("没有发现问题。"));
 
     // Each message's summary, before its first "：".
     const std::vector<Finding> found =
-        CheckFragment("<foo>\r\n\r\n<img src=\"http://\">\r\n<img src=\"a.jpg\" alt=\"q\"\" />");
+        checkFragment("<foo>\r\n\r\n<img src=\"http://\">\r\n<img src=\"a.jpg\" alt=\"q\"\" />");
     QCOMPARE(found.size(), size_t(3));
-    QCOMPARE(FindingsReport(found, 100),
+    QCOMPARE(findingsReport(found, 100),
              QStringLiteral("发现 3 处问题：\n第 1 行：不认识的标记 <foo>\n"
                             "第 3 行：地址还是占位的“http://”\n"
                             "第 4 行：<img> 里有多余或不成对的引号。"));
 
     // A long list says how many it leaves out; the squiggles mark them all.
-    const std::vector<Finding> many = CheckFragment(QByteArray("<img src=\"\">\n").repeated(5));
+    const std::vector<Finding> many = checkFragment(QByteArray("<img src=\"\">\n").repeated(5));
     QCOMPARE(many.size(), size_t(5));
-    const QStringList lines = FindingsReport(many, 3).split(QLatin1Char('\n'));
+    const QStringList lines = findingsReport(many, 3).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[3].startsWith(QStringLiteral("第 3 行：")));
     QCOMPARE(lines[4], QStringLiteral("……另有 2 处没有列出，编辑框里都已标出。"));

@@ -99,8 +99,8 @@ void TestOpenFile::decodes_data()
         << BuildPage("\r\n" + gbk(post), PageVariant::Save) << "\r\n" + post;
     QTest::newRow("own page, empty") << BuildPage({}, PageVariant::Save) << QString();
     QTest::newRow("own header without the footer: the whole file, in the declared GBK")
-        << PageHeader(PageVariant::Save) + gbk(post)
-        << QString::fromLatin1(PageHeader(PageVariant::Save)) + post;
+        << pageHeader(PageVariant::Save) + gbk(post)
+        << QString::fromLatin1(pageHeader(PageVariant::Save)) + post;
     QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + emoji.toUtf8() << emoji;
     QTest::newRow("UTF-8 without BOM") << emoji.toUtf8() << emoji;
     QTest::newRow("GBK without declaration") << gbk(post) << post;

@@ -13,9 +13,9 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/Settings.h"
 #include "snippets/EditorOperations.h"
 #include "ui/app/PlayableFormatsCache.h"
-#include "platform/Settings.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
@@ -691,7 +691,7 @@ void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
     // A converter ICU does not have: the captured text cannot become GBK.
     platform::setEightBitConverterName("no-such-converter");
     bool windowOpened = false;
-    RunPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
+    runPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
                [&](PreviewFile &) { windowOpened = true; });
     QVERIFY(!windowOpened);
     QCOMPARE(m_messages.shown.size(), 1);
@@ -875,7 +875,7 @@ void TestPreview::pageSavedOverThePreviewIsKept()
     m_fixture.saveDialog.answers = {tempHtm()};
     QTest::mouseClick(button(*m_window, "保存文本1"), Qt::LeftButton);
     const QByteArray saved = fileBytes(tempHtm());
-    QVERIFY(IsPreviewPage(saved));
+    QVERIFY(isPreviewPage(saved));
     QCOMPARE(saved, BuildPage("\r\nmy page", PageVariant::Save));
 
     setCode(QStringLiteral("next"));

@@ -97,7 +97,7 @@ void CodeChecker::startCheck()
     }
     m_runningEdit = m_edit;
     m_running.setFuture(QtConcurrent::run(
-        [text = m_editor.rawText(), formats = m_formats] { return CheckFragment(text, formats); }));
+        [text = m_editor.rawText(), formats = m_formats] { return checkFragment(text, formats); }));
 }
 
 void CodeChecker::checkFinished()
@@ -116,7 +116,7 @@ const std::vector<Finding> &CodeChecker::currentFindings()
     if (!isUpToDate()) {
         m_pause.stop();
         m_checkAgain = false;
-        paint(CheckFragment(m_editor.rawText(), m_formats), m_edit);
+        paint(checkFragment(m_editor.rawText(), m_formats), m_edit);
     }
     return m_findings;
 }

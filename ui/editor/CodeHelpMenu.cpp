@@ -13,7 +13,7 @@ void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colourin
     menu.addSeparator();
     menu.addAction(QStringLiteral("检查代码"), &menu, [&checker, &messageBoxes] {
         messageBoxes.showPlain(QStringLiteral("检查代码"),
-                               FindingsReport(checker.currentFindings(), MaxListedFindings));
+                               findingsReport(checker.currentFindings(), MaxListedFindings));
     });
     QAction *colour = menu.addAction(QStringLiteral("语法着色"));
     colour->setCheckable(true);

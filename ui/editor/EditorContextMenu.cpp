@@ -28,10 +28,3 @@ EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
         addAction(QStringLiteral("打开..."), this, openFile);
     }
 }
-
-void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos,
-                           const std::function<void()> &openFile)
-{
-    EditorContextMenu menu(editor, openFile);
-    menu.exec(globalPos);
-}

@@ -19,7 +19,3 @@ public:
     explicit EditorContextMenu(platform::ScintillaEditor &editor,
                                const std::function<void()> &openFile = {});
 };
-
-// Shows the menu for the editor at a global position and runs the chosen item.
-void showEditorContextMenu(platform::ScintillaEditor &editor, const QPoint &globalPos,
-                           const std::function<void()> &openFile = {});

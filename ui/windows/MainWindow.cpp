@@ -152,7 +152,7 @@ void MainWindow::paintEvent(QPaintEvent *)
 
 void MainWindow::preview()
 {
-    RunPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
+    runPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
         showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
         // The first preview asks its browser which media it plays.
         m_codeChecker->setPlayableFormats(cachedPlayableFormats());
