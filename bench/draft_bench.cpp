@@ -13,7 +13,7 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>

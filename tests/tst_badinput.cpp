@@ -11,7 +11,7 @@
 #include "platform/EightBitText.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>

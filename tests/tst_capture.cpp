@@ -3,7 +3,7 @@
 #include "platform/CapturedTextBox.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>

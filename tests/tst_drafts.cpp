@@ -2,7 +2,7 @@
 #include "MainWindowFixture.h"
 #include "platform/DraftStore.h"
 #include "platform/EightBitText.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "EditorFixture.h"
 #include "TemporaryHome.h"
 #include "platform/Clipboard.h"
-#include "snippets/EditorOperations.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/editor/CodeEditorSetup.h"
 #include "ui/editor/EditorContextMenu.h"
+#include "ui/editor/EditorOperations.h"
 
 #include <QAccessible>
 #include <QAction>

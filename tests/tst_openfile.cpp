@@ -6,7 +6,7 @@
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenFileDialog.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>

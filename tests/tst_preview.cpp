@@ -14,9 +14,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/Settings.h"
-#include "snippets/EditorOperations.h"
 #include "ui/app/PlayableFormatsCache.h"
 #include "ui/editor/CodeChecker.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
 

@@ -7,7 +7,7 @@
 #include "platform/EightBitText.h"
 #include "platform/FileSystem.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/PreviewWindow.h"
 

@@ -10,7 +10,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QAbstractButton>

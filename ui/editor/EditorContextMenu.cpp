@@ -2,7 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/ScintillaEditor.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 
 EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
                                      const std::function<void()> &openFile)

@@ -4,7 +4,7 @@
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
-#include "snippets/EditorOperations.h"
+#include "ui/editor/EditorOperations.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"
 
