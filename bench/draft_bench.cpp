@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     platform::DesktopShellOpener shellOpener;
     platform::SystemOpenFileDialog openDialog;
     const Services services{messageBoxes, saveDialog, shellOpener, openDialog};
-    auto window = std::make_unique<MainWindow>(services);
+    auto window = std::make_unique<MainWindow>(services, QDir::currentPath());
     window->show();
     waitUntilExposed(*window);
     platform::ScintillaEditor &editor = window->editor();
@@ -230,7 +230,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        MainWindow again(services);
+        MainWindow again(services, QDir::currentPath());
         starts.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (again.editor().length() < document.size())
             std::fprintf(stderr, "the draft was not restored\n");

@@ -217,7 +217,8 @@ struct ProgramStart
     {
         prepareApplication();
         window = std::make_unique<MainWindow>(
-            Services{messageBoxes, saveDialog, shellOpener, openDialog});
+            Services{messageBoxes, saveDialog, shellOpener, openDialog},
+            platform::startFolder(QCoreApplication::applicationDirPath()));
         window->show();
         window->activateWindow();
     }
@@ -492,7 +493,7 @@ int runPreviewChild(int warmRuns, int argc, char **argv)
 
     // A typical post (Chinese text, a picture from the web, not reachable here) and the probe.
     QTemporaryDir folder;
-    platform::setCurrentDirectory(folder.path());
+    window.workFolder().moveTo(folder.path());
     InsertAtCaret(
         window.editor(),
         platform::toEightBit(
@@ -1118,7 +1119,8 @@ int runBenchmarks(int argc, char **argv)
         platform::SystemSaveFileDialog saveDialog;
         platform::DesktopShellOpener shellOpener;
         platform::SystemOpenFileDialog openDialog;
-        MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog});
+        MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog},
+                          platform::startFolder(QCoreApplication::applicationDirPath()));
         window.show();
         waitUntilExposed(window);
         checkBareEditorSettings(window.editor());

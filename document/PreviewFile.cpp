@@ -95,12 +95,19 @@ platform::Result<PreviewFile> PreviewFile::write(const QString &folder, const QB
         return file;
 
     // Relative addresses cannot resolve from here, but the preview still shows the page.
-    auto privateFolder = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("ostrelhtml-preview-XXXXXX")));
-    if (!privateFolder->isValid())
-        return platform::failure(folderError.isEmpty() ? privateFolder->errorString()
-                                                       : folderError + QLatin1Char('\n') +
-                                                             privateFolder->errorString());
+    // QDir::tempPath() is empty when the temporary folder does not exist; a relative name
+    // would then put the page wherever the process happens to be.
+    const QString temporary = QDir::tempPath();
+    auto privateFolder = temporary.isEmpty()
+                             ? nullptr
+                             : std::make_unique<QTemporaryDir>(QDir(temporary).filePath(
+                                   QStringLiteral("ostrelhtml-preview-XXXXXX")));
+    if (!privateFolder || !privateFolder->isValid()) {
+        const QString why =
+            privateFolder ? privateFolder->errorString() : QStringLiteral("临时文件夹不存在。");
+        return platform::failure(folderError.isEmpty() ? why
+                                                       : folderError + QLatin1Char('\n') + why);
+    }
     const QString path =
         QDir::toNativeSeparators(QDir(privateFolder->path()).filePath(QStringLiteral("temp.htm")));
     const platform::Result<platform::FileIdentity> written = platform::createNewFile(path, page);

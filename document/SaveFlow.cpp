@@ -2,6 +2,7 @@
 
 #include "Capture.h"
 #include "Page.h"
+#include "WorkFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 
@@ -13,8 +14,9 @@ const QString SaveFlow::FileTypes =
 
 SaveFlow::SaveFlow(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
                    platform::SaveFileDialog &dialog, platform::MessageBoxes &messageBoxes,
-                   QWidget *owner)
-    : m_editor(editor), m_box(box), m_dialog(dialog), m_messageBoxes(messageBoxes), m_owner(owner)
+                   WorkFolder &workFolder, QWidget *owner)
+    : m_editor(editor), m_box(box), m_dialog(dialog), m_messageBoxes(messageBoxes),
+      m_workFolder(workFolder), m_owner(owner)
 {
     // The design values of 保存通用对话框1: no title, the first type preselected, replacing
     // needs confirmation, the folder must exist, ".txt" completes a bare name.
@@ -32,14 +34,13 @@ void SaveFlow::save()
         return;
     }
 
-    m_dialogSettings.initialDirectory = platform::currentDirectory();
+    m_dialogSettings.initialDirectory = m_workFolder.path();
     if (!m_dialog.open(m_dialogSettings, m_owner))
         return;
 
     const QString path = m_dialogSettings.fileName;
-    // The dialog leaves the process in the chosen folder; later saves and previews start
-    // there.
-    platform::setCurrentDirectory(QFileInfo(path).absolutePath());
+    // Later saves and previews start in the chosen folder.
+    m_workFolder.moveTo(QFileInfo(path).absolutePath());
 
     const platform::Result<void> result =
         platform::writeFileAtomically(path, BuildPage(*text, PageVariant::Save));

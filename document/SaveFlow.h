@@ -3,6 +3,7 @@
 #include "platform/SaveFileDialog.h"
 
 class QWidget;
+class WorkFolder;
 
 namespace platform {
 class CapturedTextBox;
@@ -11,7 +12,8 @@ class ScintillaEditor;
 } // namespace platform
 
 // The click handler of 保存文本1 together with the settings of 保存通用对话框1, which live
-// as long as the window: the last confirmed path is where the next save starts.
+// as long as the window: the last confirmed path is where the next save starts. The dialog
+// opens in the work folder, and a confirmed path moves the work folder to its folder.
 class SaveFlow
 {
 public:
@@ -19,7 +21,7 @@ public:
 
     SaveFlow(platform::ScintillaEditor &editor, platform::CapturedTextBox &box,
              platform::SaveFileDialog &dialog, platform::MessageBoxes &messageBoxes,
-             QWidget *owner);
+             WorkFolder &workFolder, QWidget *owner);
 
     // Captures the editor's text, asks for a path and writes the text there as a page.
     // A failed capture or write is reported to the user; a successful save shows nothing.
@@ -33,6 +35,7 @@ private:
     platform::CapturedTextBox &m_box;
     platform::SaveFileDialog &m_dialog;
     platform::MessageBoxes &m_messageBoxes;
+    WorkFolder &m_workFolder;
     QWidget *m_owner;
     platform::SaveDialogSettings m_dialogSettings;
 };

@@ -10,16 +10,6 @@
 
 namespace platform {
 
-QString currentDirectory()
-{
-    return QDir::toNativeSeparators(QDir::currentPath());
-}
-
-bool setCurrentDirectory(const QString &path)
-{
-    return QDir::setCurrent(path);
-}
-
 Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())

@@ -7,10 +7,6 @@
 
 namespace platform {
 
-// The process's current directory, in native form.
-QString currentDirectory();
-bool setCurrentDirectory(const QString &path);
-
 // Writes the whole file or nothing: the bytes go to a temporary file beside the target,
 // which replaces the target only once everything is on disk. A target that exists but is no
 // regular file (a device, a FIFO, a socket, a folder) is refused and left alone.

@@ -28,11 +28,10 @@ public:
     FakeOpenDialog openDialog;
     std::unique_ptr<MainWindow> window;
 
-private:
-    QString m_startFolder;
-
-public:
     Services services() { return Services{messageBoxes, saveDialog, shellOpener, openDialog}; }
+    // Where a window starts its work: the work folder when one was entered, else the test's
+    // current directory.
+    QString startFolder() const { return workFolder ? workFolder->path() : QDir::currentPath(); }
 
     // A fresh window, shown (and active, when asked: the offscreen platform activates
     // windows), with an empty clipboard and no message shown yet.
@@ -42,7 +41,7 @@ public:
         openDialog = FakeOpenDialog();
         window.reset();
         home.emplace();
-        window = std::make_unique<MainWindow>(services());
+        window = std::make_unique<MainWindow>(services(), startFolder());
         saveDialog.capturedTextBox = &window->capturedTextBox();
         window->show();
         if (waitActive) {
@@ -57,21 +56,17 @@ public:
     }
     void close() { window.reset(); }
 
-    // Makes a fresh temporary folder the current directory, where saves and the preview's
-    // page go; the folder before is restored by leaveWorkFolder() or at the end.
+    // Makes a fresh temporary folder the window's work folder, where saves and the preview's
+    // page go (also for the windows open() makes later); removed by leaveWorkFolder() or at
+    // the end.
     bool enterWorkFolder()
     {
-        if (m_startFolder.isEmpty())
-            m_startFolder = QDir::currentPath();
         workFolder = std::make_unique<QTemporaryDir>();
-        return workFolder->isValid() && QDir::setCurrent(workFolder->path());
+        if (!workFolder->isValid())
+            return false;
+        return !window || window->workFolder().moveTo(workFolder->path());
     }
-    void leaveWorkFolder()
-    {
-        if (!m_startFolder.isEmpty())
-            QDir::setCurrent(m_startFolder);
-        workFolder.reset();
-    }
+    void leaveWorkFolder() { workFolder.reset(); }
     QString workPath(const QString &name = QString()) const
     {
         return name.isEmpty() ? workFolder->path() : QDir(workFolder->path()).filePath(name);

@@ -59,7 +59,6 @@ private:
             .value_or("<conversion failed>");
     }
 
-    QString m_startDir = QDir::currentPath(); // a save moves the current directory
     MainWindowFixture m_fixture;
     std::unique_ptr<MainWindow> &m_window = m_fixture.window;
     FakeMessageBoxes &m_messages = m_fixture.messageBoxes;
@@ -73,7 +72,6 @@ void TestBadInput::init()
 void TestBadInput::cleanup()
 {
     m_window.reset();
-    QDir::setCurrent(m_startDir);
 }
 
 void TestBadInput::clickButton(const char *name)

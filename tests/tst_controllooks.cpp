@@ -298,7 +298,7 @@ void TestControlLooks::pictureButtonsFromTheDesign()
     QFETCH(int, cursor);
 
     MainWindowFixture fixture;
-    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    fixture.window = std::make_unique<MainWindow>(fixture.services(), fixture.startFolder());
     MainWindow &window = *fixture.window;
     auto *button = qobject_cast<PictureButton *>(window.control(name));
     QVERIFY(button);
@@ -427,7 +427,7 @@ void TestControlLooks::hyperlinkInMainWindowOpensMakerAddress()
 void TestControlLooks::creditsTextAndFont()
 {
     MainWindowFixture fixture;
-    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    fixture.window = std::make_unique<MainWindow>(fixture.services(), fixture.startFolder());
     MainWindow &window = *fixture.window;
     auto *label = qobject_cast<TransparentLabel *>(window.control(QStringLiteral("透明标签1")));
     QVERIFY(label);
@@ -552,7 +552,7 @@ void TestControlLooks::programFontconfigFoundBesideOrUnderShare()
 void TestControlLooks::mainWindowTilesBackgroundAndHasIcon()
 {
     MainWindowFixture fixture;
-    fixture.window = std::make_unique<MainWindow>(fixture.services());
+    fixture.window = std::make_unique<MainWindow>(fixture.services(), fixture.startFolder());
     MainWindow &window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -122,8 +122,8 @@ void TestDrafts::cleanup()
 
 std::unique_ptr<MainWindow> TestDrafts::newWindow()
 {
-    auto window =
-        std::make_unique<MainWindow>(Services{m_boxes, m_saveDialog, m_shellOpener, m_openDialog});
+    auto window = std::make_unique<MainWindow>(
+        Services{m_boxes, m_saveDialog, m_shellOpener, m_openDialog}, QDir::currentPath());
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))

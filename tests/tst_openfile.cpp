@@ -196,7 +196,7 @@ void TestOpenFile::saveOpenSaveGivesTheSameFile()
     QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
 
     editor.replaceAll(QStringLiteral("something else"));
-    QDir::setCurrent(QDir::tempPath());
+    QVERIFY(m_window->workFolder().moveTo(QDir::tempPath()));
     QVERIFY(m_window->openFile(first));
     QTest::mouseClick(m_fixture.control("保存文本1"), Qt::LeftButton);
     QCOMPARE(readFile(second), readFile(first));
@@ -228,7 +228,7 @@ void TestOpenFile::ctrlOAsksForAFile()
 {
     const QString path = m_folder->filePath(QStringLiteral("page.htm"));
     writeFile(path, "from Ctrl+O");
-    QVERIFY(QDir::setCurrent(m_folder->path()));
+    QVERIFY(m_window->workFolder().moveTo(m_folder->path()));
     InsertAtCaret(m_window->editor(), "kept");
     // Cancel changes nothing.
     m_openDialog.answers << QString() << path;

@@ -351,7 +351,7 @@ private slots:
     void paintsThePage();
     void closeButtonDeletesTheFileEscKeepsIt();
     void secondPreviewShowsNewContent();
-    void followsTheCurrentDirectory();
+    void followsTheWorkFolder();
     void loadsRemoteAndRelativeAddresses();
     void musicStartsWithoutAClick();
     void firstPreviewTellsTheCheckerWhatPlays();
@@ -587,14 +587,15 @@ void TestPreview::secondPreviewShowsNewContent()
     }));
 }
 
-void TestPreview::followsTheCurrentDirectory()
+void TestPreview::followsTheWorkFolder()
 {
-    // A save moves the current directory to the saved file's folder.
+    // A save moves the work folder to the saved file's folder.
     QTemporaryDir savedTo;
-    QVERIFY(platform::setCurrentDirectory(savedTo.path()));
+    QVERIFY(m_window->workFolder().moveTo(savedTo.path()));
     const QString moved = QDir(savedTo.path()).filePath(QStringLiteral("temp.htm"));
-    QCOMPARE(PreviewFilePath(), QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator() +
-                                    QStringLiteral("temp.htm"));
+    QCOMPARE(PreviewFilePath(m_window->workFolder()), QDir::toNativeSeparators(savedTo.path()) +
+                                                          QDir::separator() +
+                                                          QStringLiteral("temp.htm"));
 
     setCode(QStringLiteral("moved"));
     QVERIFY(preview([&](PreviewWindow &window) {
@@ -691,7 +692,7 @@ void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
     // A converter ICU does not have: the captured text cannot become GBK.
     platform::setEightBitConverterName("no-such-converter");
     bool windowOpened = false;
-    runPreview(m_window->editor(), m_window->capturedTextBox(), m_messages,
+    runPreview(m_window->editor(), m_window->capturedTextBox(), m_messages, m_window->workFolder(),
                [&](PreviewFile &) { windowOpened = true; });
     QVERIFY(!windowOpened);
     QCOMPARE(m_messages.shown.size(), 1);
@@ -712,7 +713,7 @@ void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()
     // program cleans up, a removable disk leaves).
     const QString folder = m_fixture.workPath(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(platform::setCurrentDirectory(folder));
+    QVERIFY(m_window->workFolder().moveTo(folder));
     const bool rootHadTempHtm = QFileInfo::exists(QStringLiteral("/temp.htm"));
     setCode(QStringLiteral("abc"));
     QVERIFY(preview([&](PreviewWindow &window) {
@@ -946,7 +947,7 @@ void TestPreview::unwritableFolderPreviewsFromAPrivateFolder()
             QSKIP("this file system or user cannot set the immutable attribute");
         m_immutable = folder;
     }
-    QVERIFY(platform::setCurrentDirectory(folder));
+    QVERIFY(m_window->workFolder().moveTo(folder));
 
     QString shownFrom;
     setCode(QStringLiteral("<img id=\"near\" src=\"near.png\">still shown"));
@@ -981,7 +982,7 @@ void TestPreview::nothingWritableIsReportedAndOpensNoWindow()
     // The current folder is gone and so is the temporary folder: there is nowhere to write.
     const QString folder = inFolder(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(platform::setCurrentDirectory(folder));
+    QVERIFY(m_window->workFolder().moveTo(folder));
     QVERIFY(QDir(folder).removeRecursively());
     const QByteArray tmpBefore = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(inFolder(QStringLiteral("no temporary folder"))));

@@ -417,7 +417,7 @@ void TestRandomActions::previewWithoutBrowser()
     // The page is written where the current directory is; the missing browser is reported.
     const QByteArray expected = expectedCapture();
     const int messages = int(m_messageBoxes.shown.size());
-    const QString page = QDir::current().filePath(QStringLiteral("temp.htm"));
+    const QString page = QDir(m_window->workFolder().path()).filePath(QStringLiteral("temp.htm"));
     click("实时预览1");
     checkCapturedState(expected);
     QVERIFY2(int(m_messageBoxes.shown.size()) == messages + 1, qPrintable(where()));

@@ -185,7 +185,7 @@ void TestSaveText::cancelWritesNothing()
 
     QCOMPARE(m_dialog.opened.size(), 1);
     QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
-    QCOMPARE(QDir::currentPath(), m_fixture.workPath());
+    QCOMPARE(m_window->workFolder().path(), m_fixture.workPath());
     QCOMPARE(m_messages.errors(), QStringList());
     QCOMPARE(m_dialog.opened.first().fileName, QString());
     // The capture's traces stay: all selected, caret at the start, the clipboard holds it.
@@ -223,7 +223,7 @@ void TestSaveText::secondSaveStartsAtTheFirstPath()
     m_dialog.answers = {first, QString(), second};
 
     clickSave();
-    QCOMPARE(QDir::currentPath(), other.path());
+    QCOMPARE(m_window->workFolder().path(), other.path());
     clickSave(); // cancelled: the dialog keeps the first path
     type("two");
     clickSave();
@@ -340,7 +340,7 @@ void TestSaveText::conversionFailureWritesNothingAndTellsTheUser()
     // Told before any dialog opens; nothing is written and the directory stays.
     QCOMPARE(m_dialog.opened.size(), 0);
     QCOMPARE(filesIn(m_fixture.workPath()), QStringList());
-    QCOMPARE(QDir::currentPath(), m_fixture.workPath());
+    QCOMPARE(m_window->workFolder().path(), m_fixture.workPath());
     QCOMPARE(m_messages.shown.size(), 1);
     QVERIFY(m_messages.shown.first().error);
     QCOMPARE(m_messages.shown.first().caption, QStringLiteral("保存文本"));

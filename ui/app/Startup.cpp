@@ -1,6 +1,5 @@
 #include "Startup.h"
 
-#include "platform/FileSystem.h"
 #include "platform/SongFonts.h"
 
 #include <QApplication>
@@ -37,6 +36,4 @@ void prepareApplication()
     if (qtTranslator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTranslator);
-
-    platform::setCurrentDirectory(platform::startFolder(QCoreApplication::applicationDirPath()));
 }

@@ -10,6 +10,6 @@
 // attribute. `programFolder` empty: the running program's folder.
 void prepareProcess(const QString &programFolder = QString());
 
-// After the application object exists: the Song face aliases, the names, Qt's own dialogs
-// in Chinese, and the start folder as the current directory.
+// After the application object exists: the Song face aliases, the names, and Qt's own
+// dialogs in Chinese.
 void prepareApplication();

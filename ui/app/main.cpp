@@ -1,3 +1,4 @@
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/SaveFileDialog.h"
@@ -19,8 +20,7 @@ int main(int argc, char *argv[])
     prepareProcess();
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style, ...) off the list by now; whatever is
-    // left and unknown is refused before any window opens. Parsed before the start moves the
-    // current directory, so a relative file is found where the user meant it.
+    // left and unknown is refused before any window opens.
     const CommandLineRequest request = parseCommandLine(QCoreApplication::arguments());
     if (request.action != CommandLineRequest::Action::Run)
         return answerWithoutWindow(request);
@@ -31,7 +31,9 @@ int main(int argc, char *argv[])
     platform::SystemSaveFileDialog saveDialog;
     platform::DesktopShellOpener shellOpener;
     platform::SystemOpenFileDialog openDialog;
-    MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog});
+    // Work starts in the program's folder, or in the documents folder for an installed copy.
+    MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog},
+                      platform::startFolder(QCoreApplication::applicationDirPath()));
     window.show();
     window.activateWindow();
     if (!request.file.isEmpty())

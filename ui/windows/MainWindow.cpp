@@ -7,7 +7,6 @@
 #include "document/OpenPage.h"
 #include "document/PreviewFlow.h"
 #include "platform/CapturedTextBox.h"
-#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
@@ -33,10 +32,10 @@
 #include <QPainter>
 #include <QShortcut>
 
-MainWindow::MainWindow(const Services &services, QWidget *parent)
+MainWindow::MainWindow(const Services &services, const QString &workFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_background(backgroundPicture())
+      m_services(services), m_workFolder(workFolder), m_background(backgroundPicture())
 {
     const WindowDesign &design = mainWindowDesign();
     applyWindowDesign(this, design);
@@ -53,7 +52,7 @@ MainWindow::MainWindow(const Services &services, QWidget *parent)
     link.setShellOpener(m_services.shellOpener);
 
     m_saveFlow = std::make_unique<SaveFlow>(*m_editor, *m_capturedTextBox, m_services.saveDialog,
-                                            m_services.messageBoxes, this);
+                                            m_services.messageBoxes, m_workFolder, this);
     m_codeChecker = new CodeChecker(*m_editor, this);
     m_codeChecker->setPlayableFormats(cachedPlayableFormats());
     m_htmlColouring = std::make_unique<HtmlColouring>(*m_editor);
@@ -152,11 +151,12 @@ void MainWindow::paintEvent(QPaintEvent *)
 
 void MainWindow::preview()
 {
-    runPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, [this](PreviewFile &file) {
-        showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
-        // The first preview asks its browser which media it plays.
-        m_codeChecker->setPlayableFormats(cachedPlayableFormats());
-    });
+    runPreview(*m_editor, *m_capturedTextBox, m_services.messageBoxes, m_workFolder,
+               [this](PreviewFile &file) {
+                   showPreviewWindow(file, m_services.messageBoxes, m_services.shellOpener, this);
+                   // The first preview asks its browser which media it plays.
+                   m_codeChecker->setPlayableFormats(cachedPlayableFormats());
+               });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *e)
@@ -192,7 +192,7 @@ bool MainWindow::openFile(const QString &path)
     m_saveFlow->setFileName(QDir::toNativeSeparators(absolute));
     // As after saving: later dialogs and previews start in the file's folder, where the
     // page's own relative addresses lead.
-    platform::setCurrentDirectory(QFileInfo(absolute).absolutePath());
+    m_workFolder.moveTo(QFileInfo(absolute).absolutePath());
     return true;
 }
 
@@ -200,7 +200,7 @@ void MainWindow::chooseFileToOpen()
 {
     platform::OpenDialogSettings settings;
     settings.filter = SaveFlow::FileTypes;
-    settings.initialDirectory = platform::currentDirectory();
+    settings.initialDirectory = m_workFolder.path();
     const QString path = m_services.openDialog.open(settings, this);
     if (!path.isEmpty())
         openFile(path);

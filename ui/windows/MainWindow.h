@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SaveFlow.h"
+#include "document/WorkFolder.h"
 #include "ui/design/NamedControls.h"
 
 #include <QPixmap>
@@ -38,13 +39,14 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Takes back the newest draft that no running copy of the program holds.
-    explicit MainWindow(const Services &services, QWidget *parent = nullptr);
+    // Takes back the newest draft that no running copy of the program holds. Saving and the
+    // preview start in `workFolder`.
+    MainWindow(const Services &services, const QString &workFolder, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Puts a file's text into the editor as one undo step (a page of this program's gives its
-    // fragment); the next save starts at that file. A file that cannot be opened is named in
-    // a message and the editor stays as it was. False then.
+    // fragment); the next save starts at that file, and the work folder moves to its folder. A file
+    // that cannot be opened is named in a message and the editor stays as it was. False then.
     bool openFile(const QString &path);
     // Asks for a file in the system's open dialog and opens it.
     void chooseFileToOpen();
@@ -53,6 +55,7 @@ public:
     platform::CapturedTextBox &capturedTextBox() const { return *m_capturedTextBox; }
     CodeChecker &codeChecker() const { return *m_codeChecker; }
     HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
+    WorkFolder &workFolder() { return m_workFolder; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
 
 protected:
@@ -71,6 +74,7 @@ private:
     void showEditorMenu(const QPoint &at);
 
     Services m_services;
+    WorkFolder m_workFolder;
     NamedControls m_controls;
     platform::ScintillaEditor *m_editor = nullptr;
     platform::CapturedTextBox *m_capturedTextBox = nullptr; // 编辑框1
