@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NamedControls.h"
 #include "WindowDesign.h"
 
 #include <QFont>
@@ -10,3 +11,10 @@ QWidget *createControl(const ControlDesign &design, QWidget *parent);
 // "宋体" at a character height of 12 pixels, normal weight: the font of the rows flagged
 // SongFont. Where the face is missing, the start-up aliases give it a Song (serif) CJK face.
 QFont songFont();
+
+// Builds every control of a design on `window` (createControl makes each): object name,
+// geometry, visibility, stacking and the Tab cycle. Returns the controls by design name.
+NamedControls buildControls(QWidget *window, const WindowDesign &design);
+
+// Fixed client size, caption and centring on the primary screen by the outer size.
+void applyWindowDesign(QWidget *window, const WindowDesign &design);

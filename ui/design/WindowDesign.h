@@ -63,10 +63,3 @@ struct WindowDesign
 
     const ControlDesign *find(const QString &name) const;
 };
-
-// Builds every control of a design on `window` (ControlFactory makes each): object name,
-// geometry, visibility, stacking and the Tab cycle. Returns the controls by design name.
-NamedControls buildControls(QWidget *window, const WindowDesign &design);
-
-// Fixed client size, caption and centring on the primary screen by the outer size.
-void applyWindowDesign(QWidget *window, const WindowDesign &design);

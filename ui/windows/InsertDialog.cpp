@@ -4,6 +4,7 @@
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
+#include "ui/design/ControlFactory.h"
 #include "ui/editor/EditorOperations.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"

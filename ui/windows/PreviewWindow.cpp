@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpener.h"
 #include "ui/app/PlayableFormatsCache.h"
+#include "ui/design/ControlFactory.h"
 #include "ui/windows/FreeDrag.h"
 
 #include <QAbstractButton>
