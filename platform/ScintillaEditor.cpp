@@ -5,10 +5,7 @@
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QUrl>
 
 #include <cstring>
 
@@ -451,41 +448,6 @@ void ScintillaEditor::contextMenuEvent(QContextMenuEvent *e)
         e->reason() == QContextMenuEvent::Keyboard ? caretGlobalPos() : e->globalPos();
     e->accept();
     emit contextMenuRequested(at);
-}
-
-QStringList droppedLocalFiles(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
-
-void ScintillaEditor::dragEnterEvent(QDragEnterEvent *e)
-{
-    if (droppedLocalFiles(e->mimeData()).isEmpty())
-        return QsciScintillaBase::dragEnterEvent(e);
-    e->acceptProposedAction();
-}
-
-void ScintillaEditor::dragMoveEvent(QDragMoveEvent *e)
-{
-    if (droppedLocalFiles(e->mimeData()).isEmpty())
-        return QsciScintillaBase::dragMoveEvent(e);
-    e->acceptProposedAction();
-}
-
-void ScintillaEditor::dropEvent(QDropEvent *e)
-{
-    const QStringList files = droppedLocalFiles(e->mimeData());
-    if (files.isEmpty())
-        return QsciScintillaBase::dropEvent(e);
-    e->acceptProposedAction();
-    emit filesDropped(files);
 }
 
 } // namespace platform

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QStringList>
 
-class QMimeData;
-
 namespace platform {
 
 // The creation settings of a code editor control, in Scintilla's own terms. The defaults
@@ -189,17 +187,12 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     // Any change of the text (typing, an operation, undo, redo), just before it is made.
     void textEdited();
-    // Files from the file manager dropped on the text, instead of their names as text.
-    void filesDropped(const QStringList &paths);
 
 protected:
     void accessibilityActiveChanged(bool active) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
-    void dragEnterEvent(QDragEnterEvent *e) override;
-    void dragMoveEvent(QDragMoveEvent *e) override;
-    void dropEvent(QDropEvent *e) override;
 
 private:
     // The raw messages stay inside the adapter; callers use the named members.
@@ -220,8 +213,5 @@ private:
 
     bool m_assistiveToolListening = false;
 };
-
-// The local files among dragged data (a file manager's drag), in the order given.
-QStringList droppedLocalFiles(const QMimeData *data);
 
 } // namespace platform

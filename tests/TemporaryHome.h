@@ -9,8 +9,8 @@
 #include <QtGlobal>
 
 // Points HOME and the XDG folders where the program (and Qt, for its file dialog) keeps
-// drafts and settings at a folder of its own for as long as it lives, so no test sees
-// another test's files or the developer's own.
+// drafts, settings and the member's own files at a folder of its own for as long as it lives,
+// so no test sees another test's files or the developer's own.
 class TemporaryHome
 {
 public:

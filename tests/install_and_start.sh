@@ -48,9 +48,9 @@ done
 # Started from a folder away from the build tree.
 workdir="$(mktemp -d -p "$prefix")"
 cd "$workdir"
-# Drafts and settings stay in the temporary prefix.
+# Drafts, settings and the member's own files stay in the temporary prefix.
 env -u FONTCONFIG_FILE HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" \
-    XDG_STATE_HOME="$workdir/state" "$prefix/bin/ostrelhtml" &
+    XDG_STATE_HOME="$workdir/state" XDG_DATA_HOME="$workdir/data" "$prefix/bin/ostrelhtml" &
 pid=$!
 sleep 2
 kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the installed program did not stay up"; }

@@ -16,7 +16,7 @@ trap 'rm -rf "$home"' EXIT
 # Prints the OpenGL libraries the idle program maps, after its window has drawn its text.
 mapped_opengl() {
     env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" \
-        XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" \
+        XDG_STATE_HOME="$home/state" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" \
         xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
             "$1" 2>/dev/null & pid=$!
             # The Chinese captions are drawn once a CJK font is mapped; then let it settle.

@@ -712,7 +712,7 @@ void TestPreview::conversionFailureWritesNoPageAndOpensNoWindow()
 
 void TestPreview::folderThatDisappearsWhileTheWindowIsOpen()
 {
-    // The current directory goes away between the preview's write and its close (another
+    // The work folder goes away between the preview's write and its close (another
     // program cleans up, a removable disk leaves).
     const QString folder = m_fixture.workPath(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(folder));

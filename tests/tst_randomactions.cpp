@@ -414,7 +414,7 @@ void TestRandomActions::save(const QString &answer)
 
 void TestRandomActions::previewWithoutBrowser()
 {
-    // The page is written where the current directory is; the missing browser is reported.
+    // The page is written in the work folder; the missing browser is reported.
     const QByteArray expected = expectedCapture();
     const int messages = int(m_messageBoxes.shown.size());
     const QString page = QDir(m_window->workFolder().path()).filePath(QStringLiteral("temp.htm"));

@@ -27,7 +27,7 @@ struct CommandLineRequest
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first. Help and version
 // win over anything else on the line. A relative file is made absolute against the current
-// directory at once, because the start moves the current directory.
+// directory, where the user started the program.
 CommandLineRequest parseCommandLine(const QStringList &arguments);
 
 // The arguments as main() received them, for a parse before the application object exists.

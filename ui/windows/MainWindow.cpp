@@ -21,6 +21,7 @@
 #include "ui/editor/EditorOperations.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
+#include "ui/windows/FileDrops.h"
 #include "ui/windows/FreeDrag.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
 
@@ -70,7 +70,6 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_drafts->flush(); });
 #endif
-    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -126,8 +125,10 @@ void MainWindow::wireButtons()
 
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &MainWindow::chooseFileToOpen);
-    connect(m_editor, &platform::ScintillaEditor::filesDropped, this,
-            [this](const QStringList &paths) { openFile(paths.first()); });
+    // Files dropped on the window or on the text open the first of them.
+    const auto openFirst = [this](const QStringList &paths) { openFile(paths.first()); };
+    new FileDrops(this, openFirst);
+    new FileDrops(m_editor->viewport(), openFirst);
 }
 
 void MainWindow::showEditorMenu(const QPoint &at)
@@ -204,25 +205,4 @@ void MainWindow::chooseFileToOpen()
     const QString path = m_services.openDialog.open(settings, this);
     if (!path.isEmpty())
         openFile(path);
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent *e)
-{
-    if (!platform::droppedLocalFiles(e->mimeData()).isEmpty())
-        e->acceptProposedAction();
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent *e)
-{
-    if (!platform::droppedLocalFiles(e->mimeData()).isEmpty())
-        e->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent *e)
-{
-    const QStringList files = platform::droppedLocalFiles(e->mimeData());
-    if (files.isEmpty())
-        return;
-    e->acceptProposedAction();
-    openFile(files.first());
 }
