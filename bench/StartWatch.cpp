@@ -1,5 +1,7 @@
 #include "StartWatch.h"
 
+#include "BenchSupport.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -20,13 +22,6 @@
 
 namespace {
 
-long long nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 // CPU time of every thread of a process, from the scheduler's nanosecond counters.
 long long processCpuNs(pid_t pid)
 {
@@ -45,18 +40,6 @@ long long processCpuNs(pid_t pid)
     }
     closedir(dir);
     return total;
-}
-
-// One field ("Pss:", "Rss:") of a process's smaps_rollup, in KiB.
-long long rollup(pid_t pid, const char *field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::atoll(line.c_str() + n);
-    return -1;
 }
 
 template <typename T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -253,8 +236,8 @@ std::optional<StartWatch::Figures> StartWatch::measure(const std::vector<std::st
     Figures figures;
     if (!failed) {
         const std::vector<unsigned> settled = readBack(c, window, width, height);
-        figures.pssMiB = rollup(pid, "Pss:") / 1024.0;
-        figures.rssMiB = rollup(pid, "Rss:") / 1024.0;
+        figures.pssMiB = smapsRollup(pid, "Pss:") / 1024.0;
+        figures.rssMiB = smapsRollup(pid, "Rss:") / 1024.0;
         failed = true;
         // For finding out what a start draws when: OHE_BENCH_FRAMES=1 lists the read-backs.
         if (std::getenv("OHE_BENCH_FRAMES")) {
