@@ -140,9 +140,15 @@ std::optional<Finding> checkForumLength(const QByteArray &editorText, const Foru
 
 QString forumLengthLine(const QByteArray &editorText, const ForumProfile &profile)
 {
+    const QString encoding = profile.encoding == ForumProfile::Encoding::Gbk
+                                 ? QStringLiteral("GBK")
+                                 : QStringLiteral("UTF-8");
+    const qsizetype bytes = forumByteCount(editorText, profile);
+    // A limit of 0 is no limit, not a forum that takes nothing.
+    if (profile.maxBytes <= 0)
+        return QStringLiteral("帖子长度：%1 字节（论坛不限长度，%2）").arg(bytes).arg(encoding);
     return QStringLiteral("帖子长度：%1 字节（论坛上限 %2 字节，%3）")
-        .arg(forumByteCount(editorText, profile))
+        .arg(bytes)
         .arg(profile.maxBytes)
-        .arg(profile.encoding == ForumProfile::Encoding::Gbk ? QStringLiteral("GBK")
-                                                             : QStringLiteral("UTF-8"));
+        .arg(encoding);
 }

@@ -35,5 +35,6 @@ qsizetype firstPositionPastLimit(const QByteArray &editorText, const ForumProfil
 // nothing when the post fits.
 std::optional<Finding> checkForumLength(const QByteArray &editorText, const ForumProfile &profile);
 
-// The first line of the check's report: "帖子长度：N 字节（论坛上限 M 字节，GBK）".
+// The first line of the check's report: "帖子长度：N 字节（论坛上限 M 字节，GBK）", or
+// "（论坛不限长度，GBK）" when maxBytes is 0.
 QString forumLengthLine(const QByteArray &editorText, const ForumProfile &profile);

@@ -17,4 +17,10 @@ struct ForumProfile
     int maxBytes = 10000; // Discuz! X's maxpostsize out of the box
     Encoding encoding = Encoding::Gbk;
     ForumSoftware software = ForumSoftware::DiscuzX;
+
+    friend bool operator==(const ForumProfile &a, const ForumProfile &b)
+    {
+        return a.maxBytes == b.maxBytes && a.encoding == b.encoding && a.software == b.software;
+    }
+    friend bool operator!=(const ForumProfile &a, const ForumProfile &b) { return !(a == b); }
 };

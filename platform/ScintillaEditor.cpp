@@ -113,6 +113,16 @@ void ScintillaEditor::addText(const QByteArray &eightBit)
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
 }
 
+void ScintillaEditor::addTextAsOneStep(const QByteArray &eightBit)
+{
+    if (eightBit.isEmpty())
+        return;
+    // A grouped action is closed on both sides, so Scintilla coalesces nothing into it.
+    send(SCI_BEGINUNDOACTION);
+    addText(eightBit);
+    send(SCI_ENDUNDOACTION);
+}
+
 QByteArray ScintillaEditor::rawText() const
 {
     // The document in one piece, copied at once: SCI_GETTEXT copies it byte by byte, 30 ms

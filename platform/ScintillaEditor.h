@@ -94,6 +94,9 @@ public:
 
     // SCI_ADDTEXT of 8-bit text at the caret.
     void addText(const QByteArray &eightBit);
+    // The same as an undo step of its own, joined neither to the change before it nor to
+    // typing after it.
+    void addTextAsOneStep(const QByteArray &eightBit);
 
     // The whole document as 8-bit text.
     QByteArray text() const;

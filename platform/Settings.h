@@ -28,6 +28,7 @@ public:
     }
 
     QString key() const { return m_key; }
+    T defaultValue() const { return m_default; }
     // The stored value, or the default when none is stored.
     T get() const { return stored().value_or(m_default); }
     // The stored value only.
@@ -65,6 +66,22 @@ inline QString playableFormatsGroup()
 inline SettingValue<bool> playableFormat(const QByteArray &type)
 {
     return {playableFormatsGroup() + QLatin1Char('/') + QString::fromLatin1(type), false};
+}
+
+// The forum a post is written for (论坛设置): the longest post it takes in bytes of its own
+// character set, 0 for no limit; that character set, "GBK" or "UTF-8"; and the software that
+// rewrites the post, "DiscuzX" (Discuz! X, the only one known so far).
+inline SettingValue<int> forumMaxBytes()
+{
+    return {QStringLiteral("forum/maxBytes"), 10000};
+}
+inline SettingValue<QString> forumEncoding()
+{
+    return {QStringLiteral("forum/encoding"), QStringLiteral("GBK")};
+}
+inline SettingValue<QString> forumSoftware()
+{
+    return {QStringLiteral("forum/software"), QStringLiteral("DiscuzX")};
 }
 
 } // namespace settings

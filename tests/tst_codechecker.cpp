@@ -73,6 +73,15 @@ QList<QPoint> layout(platform::ScintillaEditor &e)
     return points;
 }
 
+// The "检查代码" message after its first line, the post's length; empty when that line is not
+// there.
+QString afterLengthLine(const QString &report)
+{
+    if (!report.startsWith(QStringLiteral("帖子长度：")))
+        return QString();
+    return report.section(QStringLiteral("\n\n"), 1);
+}
+
 } // namespace
 
 class TestCodeChecker : public QObject
@@ -385,14 +394,15 @@ void TestCodeChecker::checkCodeListsFindings()
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(m_boxes.shown[0].caption, QStringLiteral("检查代码"));
-    QCOMPARE(m_boxes.shown[0].text, QStringLiteral("没有发现问题。"));
+    QCOMPARE(m_boxes.shown[0].text,
+             QStringLiteral("帖子长度：0 字节（论坛上限 10000 字节，GBK）\n\n没有发现问题。"));
 
     // Asked right after typing, before the pause is over: the list is of the text as it is.
     InsertAtCaret(
         e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")).value());
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 2);
-    const QStringList lines = m_boxes.shown[1].text.split(QLatin1Char('\n'));
+    const QStringList lines = afterLengthLine(m_boxes.shown[1].text).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("发现 2 处问题："));
     QVERIFY2(lines[1].startsWith(QStringLiteral("第 2 行：")) && lines[1].contains("<foo>"),
@@ -410,7 +420,7 @@ void TestCodeChecker::checkCodeAnswersWhileACheckRuns()
     QTRY_VERIFY(checker().check().helperProcessId() != 0);
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown[0].text, QStringLiteral("正在检查，请稍候再试。"));
+    QCOMPARE(afterLengthLine(m_boxes.shown[0].text), QStringLiteral("正在检查，请稍候再试。"));
     QVERIFY(checker().isChecking()); // answered without waiting for the end
 
     QSignalSpy checked(&checker(), &CodeChecker::checked);
@@ -418,15 +428,17 @@ void TestCodeChecker::checkCodeAnswersWhileACheckRuns()
     QCOMPARE(checker().structureState(), StructureState::TooComplex);
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 2);
-    QVERIFY2(m_boxes.shown[1].text.startsWith(QStringLiteral("代码太复杂，未能检查")),
-             qPrintable(m_boxes.shown[1].text));
+    QVERIFY2(
+        afterLengthLine(m_boxes.shown[1].text).startsWith(QStringLiteral("代码太复杂，未能检查")),
+        qPrintable(m_boxes.shown[1].text));
 
     // Changed again while the next check runs: the answer keeps the one from before.
     InsertAtCaret(e, "<font>");
     QTRY_VERIFY(checker().check().helperProcessId() != 0);
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
     QCOMPARE(m_boxes.shown.size(), 3);
-    QVERIFY2(m_boxes.shown[2].text.startsWith(QStringLiteral("正在检查，请稍候再试。")) &&
+    QVERIFY2(afterLengthLine(m_boxes.shown[2].text)
+                     .startsWith(QStringLiteral("正在检查，请稍候再试。")) &&
                  m_boxes.shown[2].text.contains(QStringLiteral("代码太复杂，未能检查")),
              qPrintable(m_boxes.shown[2].text));
 }

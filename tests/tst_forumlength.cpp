@@ -117,6 +117,8 @@ void TestForumLength::reportLine()
              QStringLiteral("帖子长度：4 字节（论坛上限 10000 字节，GBK）"));
     QCOMPARE(forumLengthLine(editor, profile(ForumProfile::Encoding::Utf8, 20000)),
              QStringLiteral("帖子长度：5 字节（论坛上限 20000 字节，UTF-8）"));
+    QCOMPARE(forumLengthLine(editor, profile(ForumProfile::Encoding::Gbk, 0)),
+             QStringLiteral("帖子长度：4 字节（论坛不限长度，GBK）"));
 }
 
 QTEST_APPLESS_MAIN(TestForumLength)

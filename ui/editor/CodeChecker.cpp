@@ -1,5 +1,7 @@
 #include "CodeChecker.h"
 
+#include "ForumSettings.h"
+#include "check/ForumLength.h"
 #include "check/FragmentCheck.h"
 #include "platform/ScintillaEditor.h"
 
@@ -51,7 +53,7 @@ QString wrapForCallTip(const QString &message, int width)
 }
 
 CodeChecker::CodeChecker(platform::ScintillaEditor &editor, QObject *parent)
-    : QObject(parent), m_editor(editor)
+    : QObject(parent), m_editor(editor), m_profile(savedForumProfile())
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
@@ -84,6 +86,19 @@ void CodeChecker::setPlayableFormats(const PlayableFormats &formats)
     noteEdit();
 }
 
+void CodeChecker::setForumProfile(const ForumProfile &profile)
+{
+    if (profile == m_profile)
+        return;
+    m_profile = profile;
+    noteEdit();
+}
+
+QString CodeChecker::lengthLine() const
+{
+    return forumLengthLine(m_editor.rawText(), m_profile);
+}
+
 void CodeChecker::startCheck()
 {
     // An empty text has nothing to find and needs no helper.
@@ -92,7 +107,7 @@ void CodeChecker::startCheck()
         return;
     }
     m_runningEdit = m_edit;
-    m_check.start(m_editor.rawText(), m_formats);
+    m_check.start(m_editor.rawText(), m_formats, m_profile);
 }
 
 void CodeChecker::checkFinished()

@@ -2,6 +2,7 @@
 
 #include "check/BoundedCheck.h"
 #include "check/Finding.h"
+#include "check/ForumProfile.h"
 #include "check/PlayableFormats.h"
 
 #include <QObject>
@@ -47,6 +48,12 @@ public:
 
     // The answers of the preview's browser; a change checks again.
     void setPlayableFormats(const PlayableFormats &formats);
+    // The forum the post is for, at first as 论坛设置 left it; a change checks again.
+    const ForumProfile &forumProfile() const { return m_profile; }
+    void setForumProfile(const ForumProfile &profile);
+    // The post's length as that forum counts it, of the text as it stands (the first line of
+    // the "检查代码" message).
+    QString lengthLine() const;
 
 signals:
     // New findings are painted, all of them.
@@ -63,6 +70,7 @@ private:
 
     platform::ScintillaEditor &m_editor;
     PlayableFormats m_formats;
+    ForumProfile m_profile;
     QTimer m_pause;
     BoundedCheck m_check;
     // Edits are counted; a check belongs to the count at its start.

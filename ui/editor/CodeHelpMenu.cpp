@@ -19,7 +19,9 @@ void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colourin
                        ? QStringLiteral("正在检查，请稍候再试。\n\n改动之前的代码的检查结果：\n") +
                              text
                        : QStringLiteral("正在检查，请稍候再试。");
-        messageBoxes.showPlain(QStringLiteral("检查代码"), text);
+        // The length first: the one thing the forum refuses a post for outright.
+        messageBoxes.showPlain(QStringLiteral("检查代码"),
+                               checker.lengthLine() + QStringLiteral("\n\n") + text);
     });
     QAction *colour = menu.addAction(QStringLiteral("语法着色"));
     colour->setCheckable(true);

@@ -8,8 +8,9 @@ namespace platform {
 class MessageBoxes;
 }
 
-// The editor menu's items for the code helpers: "检查代码" lists every finding with its line
-// in a message (or says the check is still under way), "语法着色" turns HTML colouring on or off
+// The editor menu's items for the code helpers: "检查代码" gives the post's length as the forum
+// counts it, then lists every finding with its line in a message (or says the check is still
+// under way), "语法着色" turns HTML colouring on or off
 // and remembers the choice.
 void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colouring,
                       platform::MessageBoxes &messageBoxes);

@@ -7,6 +7,11 @@ void InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text)
     editor.addText(text);
 }
 
+void insertAtCaretAsOneStep(platform::ScintillaEditor &editor, const QByteArray &text)
+{
+    editor.addTextAsOneStep(text);
+}
+
 void Copy(platform::ScintillaEditor &editor)
 {
     editor.copy();

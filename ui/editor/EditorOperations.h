@@ -12,6 +12,9 @@ class ScintillaEditor;
 // Inserts 8-bit text at the caret without replacing a selection; caret and anchor end up
 // after the text and the view does not scroll.
 void InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text);
+// InsertAtCaret as one undo step of its own, for what a dialog inserts: one undo takes back
+// exactly that, not the typing before it.
+void insertAtCaretAsOneStep(platform::ScintillaEditor &editor, const QByteArray &text);
 void Copy(platform::ScintillaEditor &editor);
 void Cut(platform::ScintillaEditor &editor);
 void Paste(platform::ScintillaEditor &editor);

@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
+#include "ForumSettingsDialog.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
+#include "NetMusicDialog.h"
 #include "PreviewWindow.h"
 #include "document/DraftKeeper.h"
 #include "document/OpenPage.h"
@@ -19,6 +21,7 @@
 #include "ui/editor/CodeHelpMenu.h"
 #include "ui/editor/EditorContextMenu.h"
 #include "ui/editor/EditorOperations.h"
+#include "ui/editor/ForumSettings.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/windows/FileDrops.h"
@@ -125,6 +128,8 @@ void MainWindow::wireButtons()
 
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &MainWindow::chooseFileToOpen);
+    connect(new QShortcut(NetMusicKey, this), &QShortcut::activated, this,
+            &MainWindow::insertNetMusic);
     // Files dropped on the window or on the text open the first of them.
     const auto openFirst = [this](const QStringList &paths) { openFile(paths.first()); };
     new FileDrops(this, openFirst);
@@ -135,7 +140,22 @@ void MainWindow::showEditorMenu(const QPoint &at)
 {
     EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
     addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("插入网络音乐..."), this, &MainWindow::insertNetMusic)
+        ->setShortcut(NetMusicKey);
+    menu.addAction(QStringLiteral("论坛设置..."), this, &MainWindow::editForumSettings);
     menu.exec(at);
+}
+
+void MainWindow::insertNetMusic()
+{
+    runNetMusicDialog(*m_editor, this);
+}
+
+void MainWindow::editForumSettings()
+{
+    if (runForumSettingsDialog(this))
+        m_codeChecker->setForumProfile(savedForumProfile());
 }
 
 void MainWindow::showAbout()

@@ -58,6 +58,9 @@ public:
     WorkFolder &workFolder() { return m_workFolder; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
 
+    // 插入网络音乐 wherever the focus is in the window.
+    static constexpr QKeyCombination NetMusicKey{Qt::CTRL | Qt::SHIFT | Qt::Key_M};
+
 protected:
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -69,6 +72,8 @@ private:
     void showAbout();
     void preview();
     void showEditorMenu(const QPoint &at);
+    void insertNetMusic();
+    void editForumSettings();
 
     Services m_services;
     WorkFolder m_workFolder;

@@ -1,0 +1,108 @@
+#include "NetMusicDialog.h"
+
+#include "platform/EightBitText.h"
+#include "snippets/NetMusic.h"
+#include "ui/editor/EditorOperations.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+NetMusicDialog::NetMusicDialog(platform::ScintillaEditor &editor, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_editor(editor)
+{
+    setWindowTitle(QStringLiteral("插入网络音乐"));
+    setObjectName(QStringLiteral("插入网络音乐"));
+    setWindowModality(Qt::ApplicationModal);
+
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(QStringLiteral("音乐地址1"));
+    m_address->setAccessibleName(QStringLiteral("音乐地址"));
+    m_address->setPlaceholderText(
+        QStringLiteral("网易云音乐或QQ音乐的歌曲/歌单/专辑链接，或音乐文件地址"));
+    m_address->setMinimumWidth(420);
+
+    m_autoplay = new QCheckBox(QStringLiteral("自动播放"), this);
+    m_autoplay->setObjectName(QStringLiteral("自动播放1"));
+    m_autoplay->setChecked(true);
+    auto *autoplayNote =
+        new QLabel(QStringLiteral("浏览器可能要等读者点一下页面才开始播放。"), this);
+    autoplayNote->setObjectName(QStringLiteral("自动播放说明1"));
+    autoplayNote->setForegroundRole(QPalette::PlaceholderText);
+    autoplayNote->setContentsMargins(22, 0, 0, 0); // under the box's text, not its tick
+    m_small = new QCheckBox(QStringLiteral("小尺寸（网站 32 像素高的播放条）"), this);
+    m_small->setObjectName(QStringLiteral("小尺寸1"));
+
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("拒绝说明1"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_refusal->hide();
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("确定按钮1"));
+    // Enter is 确定 wherever the focus is, whatever order the style gives the buttons.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("取消按钮1"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &NetMusicDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &NetMusicDialog::reject);
+    // The reason belongs to the address it was given for.
+    connect(m_address, &QLineEdit::textEdited, m_refusal, &QWidget::hide);
+
+    auto *form = new QFormLayout;
+    auto *addressLabel = new QLabel(QStringLiteral("地址(&A)："), this);
+    addressLabel->setBuddy(m_address);
+    form->addRow(addressLabel, m_address);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_refusal);
+    layout->addWidget(m_autoplay);
+    layout->addWidget(autoplayNote);
+    layout->addWidget(m_small);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_address->setFocus();
+}
+
+void NetMusicDialog::accept()
+{
+    NetMusicOptions options;
+    options.autoplay = m_autoplay->isChecked();
+    options.small = m_small->isChecked();
+    const NetMusicSnippet snippet = BuildNetMusicSnippet(m_address->text(), options);
+    if (!snippet.isAccepted()) {
+        showRefusal(snippet.refusal);
+        return;
+    }
+    // Into the editor as every snippet goes: 8-bit text, with what GBK lacks as references.
+    const platform::Result<QByteArray> text = platform::toEightBit(snippet.markup);
+    if (!text) {
+        showRefusal(text.error().message);
+        return;
+    }
+    insertAtCaretAsOneStep(m_editor, *text);
+    QDialog::accept();
+}
+
+void NetMusicDialog::showRefusal(const QString &reason)
+{
+    m_refusal->setText(reason);
+    m_refusal->show();
+    m_address->setFocus();
+    m_address->selectAll();
+}
+
+void runNetMusicDialog(platform::ScintillaEditor &editor, QWidget *parent)
+{
+    NetMusicDialog dialog(editor, parent);
+    dialog.exec();
+}
