@@ -46,21 +46,63 @@ QByteArray declaredCharset(const QByteArray &bytes)
     return {};
 }
 
-bool decodeDeclared(const QByteArray &bytes, const QByteArray &label, QString *text)
+// The labels of UTF-16 as browsers know them. A page whose bytes hold a readable declaration
+// is not UTF-16, so browsers read it as UTF-8 instead.
+bool isUtf16Label(const QByteArray &label)
+{
+    static const QByteArrayList labels{"utf-16",  "utf-16le",        "utf-16be",
+                                       "unicode", "unicodefeff",     "unicodefffe",
+                                       "ucs-2",   "iso-10646-ucs-2", "csunicode"};
+    return labels.contains(label);
+}
+
+// The places where a decoder put a replacement character for bytes it could not decode: the
+// replacement characters in the text, less those the bytes spelled out themselves.
+qsizetype replacedPlaces(const QString &text, const QByteArray &bytes, QStringEncoder encoder)
+{
+    const qsizetype replaced = text.count(QChar::ReplacementCharacter);
+    if (replaced == 0)
+        return 0;
+    const QByteArray spelled = encoder.encode(QString(QChar::ReplacementCharacter));
+    const qsizetype genuine = encoder.hasError() || spelled.isEmpty() ? 0 : bytes.count(spelled);
+    return qMax<qsizetype>(0, replaced - genuine);
+}
+
+DecodedText decodeGbk(const QByteArray &bytes)
+{
+    DecodedText decoded;
+    decoded.text = platform::fromEightBit(bytes, &decoded.undecodable).value_or(QString());
+    decoded.encoding = QStringLiteral("GBK");
+    return decoded;
+}
+
+DecodedText decodeWith(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    DecodedText decoded;
+    // Stateless: a sequence cut off at the end counts as undecodable instead of vanishing.
+    decoded.text = QStringDecoder(encoding, QStringDecoder::Flag::Stateless).decode(bytes);
+    decoded.undecodable = replacedPlaces(decoded.text, bytes, QStringEncoder(encoding));
+    decoded.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+    return decoded;
+}
+
+bool decodeDeclared(const QByteArray &bytes, const QByteArray &label, DecodedText *decoded)
 {
     if (isGbkLabel(label)) {
-        *text = platform::fromEightBit(bytes).value_or(QString());
+        *decoded = decodeGbk(bytes);
         return true;
     }
-    if (label == "utf-8" || label == "utf8") {
-        *text = QString::fromUtf8(bytes);
+    if (label == "utf-8" || label == "utf8" || isUtf16Label(label)) {
+        *decoded = decodeWith(bytes, QStringConverter::Utf8);
         return true;
     }
     // gb18030 included: its four-byte characters are lost when read as GBK.
-    QStringDecoder decoder(label.constData());
+    QStringDecoder decoder(label.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         return false;
-    *text = decoder.decode(bytes);
+    decoded->text = decoder.decode(bytes);
+    decoded->undecodable = replacedPlaces(decoded->text, bytes, QStringEncoder(label.constData()));
+    decoded->encoding = QString::fromLatin1(label).toUpper();
     return true;
 }
 
@@ -80,34 +122,44 @@ QByteArray ownPageFragment(const QByteArray &bytes)
                       bytes.size() - header.size() - footer.size());
 }
 
-QString decodeText(const QByteArray &bytes)
+DecodedText decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return decodeWith(bytes.mid(3), QStringConverter::Utf8);
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+        return decodeWith(bytes.mid(2), QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    QString text;
+        return decodeWith(bytes.mid(2), QStringConverter::Utf16BE);
+    DecodedText decoded;
     const QByteArray charset = declaredCharset(bytes);
-    if (!charset.isEmpty() && decodeDeclared(bytes, charset, &text))
-        return text;
+    if (!charset.isEmpty() && decodeDeclared(bytes, charset, &decoded))
+        return decoded;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return platform::fromEightBit(bytes).value_or(QString());
+    decoded.text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        decoded.encoding = QStringLiteral("UTF-8");
+        return decoded;
+    }
+    return decodeGbk(bytes);
 }
 
-QString openedText(const QByteArray &bytes)
+DecodedText openedText(const QByteArray &bytes)
 {
     const QByteArray fragment = ownPageFragment(bytes);
     if (!fragment.isNull())
-        return platform::fromEightBit(fragment).value_or(QString());
+        return decodeGbk(fragment);
     return decodeText(bytes);
 }
 
-platform::Result<QString> openTextFile(const QString &path)
+QString undecodableQuestion(const QString &path, const DecodedText &text)
+{
+    return QStringLiteral("文件：\n%1\n\n按 %2 编码读取时有 %3 处无法解码，这些地方将显示为"
+                          "替换字符“\uFFFD”。保存后原来的字节就找不回来了。\n\n仍要打开吗？")
+        .arg(QDir::toNativeSeparators(path), text.encoding)
+        .arg(text.undecodable);
+}
+
+platform::Result<DecodedText> openTextFile(const QString &path)
 {
     using Kind = platform::Error::Kind;
     const QString name = QDir::toNativeSeparators(path);
@@ -128,8 +180,8 @@ platform::Result<QString> openTextFile(const QString &path)
                 QStringLiteral("无法读取文件：\n%1\n\n%2").arg(name, e.message), e.kind);
         }
     }
-    QString text = openedText(*read);
-    if (text.contains(QChar(0)))
+    DecodedText text = openedText(*read);
+    if (text.text.contains(QChar(0)))
         return platform::failure(
             QStringLiteral("无法打开文件：\n%1\n\n这不是文本文件：其中含有空字节。").arg(name));
     return text;

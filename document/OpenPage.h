@@ -14,15 +14,30 @@ constexpr qint64 MaxOpenFileSize = 64 * 1024 * 1024;
 // save, open, save gives the same file; a null array when it is not.
 QByteArray ownPageFragment(const QByteArray &bytes);
 
+// Text decoded from bytes, and how many places in the bytes did not decode: each became a
+// replacement character, and saving would not give the original bytes back.
+struct DecodedText
+{
+    QString text;
+    qsizetype undecodable = 0;
+    QString encoding; // the encoding the bytes were read in, as the user knows it: "GBK", ...
+};
+
 // Decodes a text file: a byte-order mark (UTF-8, UTF-16) decides; else the charset the text
-// declares near its start (gb2312 and gbk as GBK, gb18030, utf-8, or another that Qt knows);
-// else UTF-8 when the bytes are valid UTF-8; else GBK.
-QString decodeText(const QByteArray &bytes);
+// declares near its start (gb2312 and gbk as GBK, gb18030, utf-8, or another that Qt knows;
+// a declared UTF-16 is read as UTF-8, as browsers do, since bytes that carry a declaration
+// readable as ASCII are not UTF-16); else UTF-8 when the bytes are valid UTF-8; else GBK.
+DecodedText decodeText(const QByteArray &bytes);
 
 // The editor's text for a file's bytes: the fragment of a page of this program's (in GBK, as
 // the page declares), or else the whole file decoded.
-QString openedText(const QByteArray &bytes);
+DecodedText openedText(const QByteArray &bytes);
 
 // Reads a file for the editor. A file that is missing, is no regular file, cannot be read,
 // is larger than MaxOpenFileSize or is not text (holds a NUL) fails with a message naming it.
-platform::Result<QString> openTextFile(const QString &path);
+// A file that opens with undecodable places says how many in `undecodable`, for the opener to
+// ask about before the text replaces the editor's.
+platform::Result<DecodedText> openTextFile(const QString &path);
+
+// What the opener asks before using a text with undecodable places.
+QString undecodableQuestion(const QString &path, const DecodedText &text);

@@ -43,6 +43,20 @@ void escapeAsReference(const void *, UConverterFromUnicodeArgs *args, const UCha
     ucnv_cbFromUWriteBytes(args, reference, length, 0, err);
 }
 
+// Puts U+FFFD where bytes do not decode (ICU's own substitute can be the control character
+// U+001A for a single byte, which the editor does not show), and counts the places.
+void countAndSubstitute(const void *context, UConverterToUnicodeArgs *args, const char *, int32_t,
+                        UConverterCallbackReason reason, UErrorCode *err)
+{
+    if (reason > UCNV_IRREGULAR) // reset, close, clone: nothing to write
+        return;
+    if (context)
+        ++*static_cast<qsizetype *>(const_cast<void *>(context));
+    static const UChar replacement = 0xFFFD;
+    *err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
+}
+
 // One converter per direction, opened on first use and kept: opening an ICU converter loads
 // its table. A converter that failed to open is tried again next time.
 Converter &converterSlot(Direction direction)
@@ -107,11 +121,16 @@ Result<QByteArray> toEightBit(const QString &text)
     return out;
 }
 
-Result<QString> fromEightBit(const QByteArray &bytes)
+Result<QString> fromEightBit(const QByteArray &bytes, qsizetype *undecodable)
 {
     UConverter *conv = converter(Direction::FromEightBit);
     if (!conv)
         return conversionFailed();
+    qsizetype places = 0;
+    UErrorCode callbackStatus = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv, countAndSubstitute, &places, nullptr, nullptr, &callbackStatus);
+    if (undecodable)
+        *undecodable = 0;
     if (bytes.isEmpty())
         return QString(QLatin1String(""));
     ucnv_resetToUnicode(conv);
@@ -124,6 +143,8 @@ Result<QString> fromEightBit(const QByteArray &bytes)
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         return conversionFailed();
     out.truncate(n);
+    if (undecodable)
+        *undecodable = places;
     return out;
 }
 

@@ -16,8 +16,9 @@ namespace platform {
 // text.
 Result<QByteArray> toEightBit(const QString &text);
 
-// Decodes GBK bytes; byte sequences that are not valid GBK become U+FFFD. Fails as above.
-Result<QString> fromEightBit(const QByteArray &bytes);
+// Decodes GBK bytes; byte sequences that are not valid GBK become a replacement character,
+// and `undecodable`, when given, counts them. Fails as above.
+Result<QString> fromEightBit(const QByteArray &bytes, qsizetype *undecodable = nullptr);
 
 // Names the ICU converter used from now on; tests name one ICU lacks to make conversion
 // fail. An empty name restores GBK.

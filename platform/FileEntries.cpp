@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryFile>
 #endif
@@ -68,6 +69,8 @@ EntryInfo fromStat(const struct stat &st)
         info.kind = EntryKind::Other;
     info.identity = {true, quint64(st.st_dev), quint64(st.st_ino)};
     info.ownedByUser = st.st_uid == ::geteuid();
+    info.size = qint64(st.st_size);
+    info.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     return info;
 }
 
@@ -174,7 +177,8 @@ Result<FileContents> readRegularFile(const QString &path, qint64 limit)
     if (!ok)
         return failure(QStringLiteral("这不是一个可读的普通文件，或者超过了大小上限。"),
                        Error::Kind::Unreadable);
-    return FileContents{read, fromStat(st).identity};
+    const EntryInfo info = fromStat(st);
+    return FileContents{read, info.identity, info.modified};
 }
 
 Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)
@@ -243,6 +247,8 @@ EntryInfo look(const QString &path, bool followLinks)
     else
         info.kind = EntryKind::Other;
     info.ownedByUser = fi.isWritable();
+    info.size = fi.size();
+    info.modified = fi.lastModified().toMSecsSinceEpoch() * 1000000;
     // The path's canonical form stands in for the identity here.
     const QByteArray key = fi.canonicalFilePath().toUtf8();
     info.identity = {!key.isEmpty(), 0, qHash(key)};
@@ -269,7 +275,7 @@ Result<FileContents> readRegularFile(const QString &path, qint64 limit)
         !file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("这不是一个可读的普通文件，或者超过了大小上限。"),
                        Error::Kind::Unreadable);
-    return FileContents{file.readAll(), info.identity};
+    return FileContents{file.readAll(), info.identity, info.modified};
 }
 
 Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)

@@ -44,6 +44,8 @@ struct EntryInfo
     EntryKind kind = EntryKind::Missing;
     FileIdentity identity;
     bool ownedByUser = false; // owned by the user this program runs as
+    qint64 size = 0;
+    qint64 modified = 0; // the last change of its bytes, in nanoseconds since the epoch
 };
 
 // The entry itself: a link is reported as a link, not followed.
@@ -56,6 +58,7 @@ struct FileContents
 {
     QByteArray bytes;
     FileIdentity identity;
+    qint64 modified = 0; // as EntryInfo::modified, at the time of the read
 };
 
 // Reads a regular file's bytes, at most `limit` of them, without following a link and without

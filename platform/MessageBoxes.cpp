@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -21,6 +22,19 @@ void SystemMessageBoxes::showPlain(const QString &caption, const QString &text)
 void SystemMessageBoxes::showError(const QString &caption, const QString &text)
 {
     run(QMessageBox::Warning, caption, text);
+}
+
+bool SystemMessageBoxes::askToOpen(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *open = box.addButton(QStringLiteral("打开"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 } // namespace platform

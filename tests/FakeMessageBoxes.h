@@ -13,8 +13,11 @@ public:
         bool error;
         QString caption;
         QString text;
+        bool question = false;
     };
     QList<Shown> shown;
+    // The answers askToOpen gives, in turn; "取消" when none is left.
+    QList<bool> answers;
 
     QStringList errors() const
     {
@@ -32,5 +35,10 @@ public:
     void showError(const QString &caption, const QString &text) override
     {
         shown.append({true, caption, text});
+    }
+    bool askToOpen(const QString &caption, const QString &text) override
+    {
+        shown.append({false, caption, text, true});
+        return answers.isEmpty() ? false : answers.takeFirst();
     }
 };

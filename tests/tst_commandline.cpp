@@ -16,6 +16,8 @@ class TestCommandLine : public QObject
 private slots:
     void parse_data();
     void parse();
+    void toolkitOptionsSetAside_data();
+    void toolkitOptionsSetAside();
     void program_data();
     void program();
     void helpColumnsLineUp();
@@ -82,6 +84,32 @@ void TestCommandLine::parse()
         QVERIFY(request.error.isEmpty());
 }
 
+void TestCommandLine::toolkitOptionsSetAside_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("options with a value, one dash or two")
+        << QStringList{"-platform", "offscreen", "--style", "fusion", "a.htm"}
+        << QStringList{"a.htm"};
+    QTest::newRow("options alone and joined values")
+        << QStringList{"-reverse", "-style=fusion", "a.htm", "--sync"} << QStringList{"a.htm"};
+    QTest::newRow("the program's own and unknown options stay")
+        << QStringList{"-h", "--frobnicate", "-platform=offscreen"}
+        << QStringList{"-h", "--frobnicate", "-platform=offscreen"};
+    QTest::newRow("a value-taking option at the end stays")
+        << QStringList{"a.htm", "-style"} << QStringList{"a.htm", "-style"};
+    QTest::newRow("after --, files only") << QStringList{"--", "-reverse", "-style", "x"}
+                                          << QStringList{"--", "-reverse", "-style", "x"};
+}
+
+void TestCommandLine::toolkitOptionsSetAside()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, kept);
+    const QString program = QStringLiteral("ostrelhtml");
+    QCOMPARE(withoutToolkitOptions(QStringList{program} + arguments), QStringList{program} + kept);
+}
+
 void TestCommandLine::program_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -91,8 +119,8 @@ void TestCommandLine::program_data()
 
     const QString usage = QStringLiteral("用法：ostrelhtml [选项] [文件]\n");
     const QString version = QStringLiteral("ostrelhtml %1\n").arg(QStringLiteral(OHE_VERSION));
-    // No display in any row: help and version must not need one, and the refusals get the
-    // offscreen platform through Qt's own -platform option, which must not count as unknown.
+    // No display in any row: help, version and refusals must not need one, and Qt's own
+    // options (-platform, -style, ...) must not count as unknown.
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
@@ -105,6 +133,14 @@ void TestCommandLine::program_data()
         << QString() << "ostrelhtml：未知的选项“-x”。\n" + usage;
     QTest::newRow("two files") << QStringList{"-platform", "offscreen", "a.htm", "b.htm"} << 2
                                << QString() << usage;
+    QTest::newRow("unknown option without a platform")
+        << QStringList{"--frobnicate"} << 2 << QString()
+        << "ostrelhtml：未知的选项“--frobnicate”。\n" + usage;
+    QTest::newRow("Qt's options without a platform, then an unknown one")
+        << QStringList{"-style", "fusion", "--reverse", "a.htm", "-x"} << 2 << QString()
+        << "ostrelhtml：未知的选项“-x”。\n" + usage;
+    QTest::newRow("two files without a platform")
+        << QStringList{"a.htm", "b.htm"} << 2 << QString() << "2 个";
 }
 
 void TestCommandLine::program()

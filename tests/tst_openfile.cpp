@@ -57,6 +57,8 @@ private slots:
     void decodes();
     void opens_data();
     void opens();
+    void undecodableBytesOpenOnlyWhenTheUserSaysSo_data();
+    void undecodableBytesOpenOnlyWhenTheUserSaysSo();
     void saveOpenSaveGivesTheSameFile();
     void openingIsOneUndoStep();
     void ctrlOAsksForAFile();
@@ -91,40 +93,74 @@ void TestOpenFile::decodes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("undecodable"); // places that did not decode
     const QString post = QStringLiteral("<p>音画论坛 €</p>\r\n第二行");
     const QString emoji = QStringLiteral("<p>音画😀</p>");
 
-    QTest::newRow("own page: the fragment") << BuildPage(gbk(post), PageVariant::Save) << post;
+    QTest::newRow("own page: the fragment") << BuildPage(gbk(post), PageVariant::Save) << post << 0;
     QTest::newRow("own page whose fragment starts with a line break")
-        << BuildPage("\r\n" + gbk(post), PageVariant::Save) << "\r\n" + post;
-    QTest::newRow("own page, empty") << BuildPage({}, PageVariant::Save) << QString();
+        << BuildPage("\r\n" + gbk(post), PageVariant::Save) << "\r\n" + post << 0;
+    QTest::newRow("own page, empty") << BuildPage({}, PageVariant::Save) << QString() << 0;
     QTest::newRow("own header without the footer: the whole file, in the declared GBK")
         << pageHeader(PageVariant::Save) + gbk(post)
-        << QString::fromLatin1(pageHeader(PageVariant::Save)) + post;
-    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + emoji.toUtf8() << emoji;
-    QTest::newRow("UTF-8 without BOM") << emoji.toUtf8() << emoji;
-    QTest::newRow("GBK without declaration") << gbk(post) << post;
-    QTest::newRow("UTF-16 LE with BOM") << "\xFF\xFE" + encoded("UTF-16LE", emoji) << emoji;
-    QTest::newRow("UTF-16 BE with BOM") << "\xFE\xFF" + encoded("UTF-16BE", emoji) << emoji;
+        << QString::fromLatin1(pageHeader(PageVariant::Save)) + post << 0;
+    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + emoji.toUtf8() << emoji << 0;
+    QTest::newRow("UTF-8 without BOM") << emoji.toUtf8() << emoji << 0;
+    QTest::newRow("GBK without declaration") << gbk(post) << post << 0;
+    QTest::newRow("UTF-16 LE with BOM") << "\xFF\xFE" + encoded("UTF-16LE", emoji) << emoji << 0;
+    QTest::newRow("UTF-16 BE with BOM") << "\xFE\xFF" + encoded("UTF-16BE", emoji) << emoji << 0;
     const QString gbPage = QStringLiteral("<meta charset=\"GB2312\"><p>音画</p>");
-    QTest::newRow("declared gb2312") << gbk(gbPage) << gbPage;
+    QTest::newRow("declared gb2312") << gbk(gbPage) << gbPage << 0;
     // Bytes that are valid UTF-8 as well as GBK: the declaration decides.
     const QByteArray gbkLooksUtf8 =
         "<meta content=\"text/html; charset=gbk\">" + QStringLiteral("中文").toUtf8();
     QTest::newRow("declared gbk, bytes valid UTF-8 too")
-        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8).value();
+        << gbkLooksUtf8 << platform::fromEightBit(gbkLooksUtf8).value() << 0;
     const QString utf8Page = QStringLiteral("<meta charset='utf-8'><p>音画😀</p>");
-    QTest::newRow("declared utf-8") << utf8Page.toUtf8() << utf8Page;
+    QTest::newRow("declared utf-8") << utf8Page.toUtf8() << utf8Page << 0;
     const QString gb18030Page = QStringLiteral("<meta charset=gb18030>😀音");
     QTest::newRow("declared gb18030 keeps four-byte characters")
-        << encoded("GB18030", gb18030Page) << gb18030Page;
+        << encoded("GB18030", gb18030Page) << gb18030Page << 0;
+
+    // A declared UTF-16 cannot be true of bytes in which the declaration reads as ASCII:
+    // browsers read them as UTF-8.
+    for (const char *label : {"utf-16", "UTF-16LE", "utf-16be"}) {
+        const QString page =
+            QStringLiteral("<meta charset=\"%1\"><p>音画😀</p>").arg(QString::fromLatin1(label));
+        QTest::addRow("declared %s, read as UTF-8", label) << page.toUtf8() << page << 0;
+    }
+    const QString utf16Page = QStringLiteral("<meta charset=\"utf-16\"><p>音画</p>");
+    QTest::newRow("UTF-16 with BOM and its declaration")
+        << "\xFF\xFE" + encoded("UTF-16LE", utf16Page) << utf16Page << 0;
+
+    // Bytes that do not decode are counted, each place once.
+    const QString replacement(QChar::ReplacementCharacter);
+    const QByteArray mislabelled = "<meta charset=\"utf-8\"><p>" + gbk(post) + "</p>";
+    const QString mislabelledText = QString::fromUtf8(mislabelled);
+    QTest::newRow("GBK declared as utf-8")
+        << mislabelled << mislabelledText
+        << int(mislabelledText.count(QChar::ReplacementCharacter));
+    QTest::newRow("two stray bytes in declared utf-8")
+        << QByteArray("<meta charset=utf-8>\xFF ok \xC3")
+        << "<meta charset=utf-8>" + replacement + " ok " + replacement << 2;
+    QTest::newRow("a replacement character written in UTF-8 is no undecodable place")
+        << ("<meta charset=utf-8>" + replacement + "音").toUtf8()
+        << "<meta charset=utf-8>" + replacement + "音" << 0;
+    // 0x81 starts a two-byte GBK character; 0x7F never ends one.
+    QTest::newRow("GBK cut off in a character, undeclared")
+        << gbk(post) + "\x81" << post + replacement << 1;
+    QTest::newRow("GBK with a broken character, in a page of this program's")
+        << BuildPage("\x81\x7F" + gbk(post), PageVariant::Save) << replacement + "\x7F" + post << 1;
 }
 
 void TestOpenFile::decodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(openedText(bytes), text);
+    QFETCH(int, undecodable);
+    const DecodedText decoded = openedText(bytes);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(decoded.undecodable, qsizetype(undecodable));
 }
 
 void TestOpenFile::opens_data()
@@ -183,6 +219,40 @@ void TestOpenFile::opens()
     // The refused file left no trace: undo still takes back the typing, nothing else.
     Undo(m_window->editor());
     QCOMPARE(editorText(), QString());
+}
+
+void TestOpenFile::undecodableBytesOpenOnlyWhenTheUserSaysSo_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("取消") << false;
+    QTest::newRow("打开") << true;
+}
+
+void TestOpenFile::undecodableBytesOpenOnlyWhenTheUserSaysSo()
+{
+    QFETCH(bool, open);
+    // A GBK page that says it is UTF-8: read as it says, five places do not decode.
+    const QByteArray bytes = "<meta charset=\"utf-8\">" + gbk(QStringLiteral("音画")) +
+                             "<p>\xFF</p>" + gbk(QStringLiteral("论坛"));
+    const QString path = m_folder->filePath(QStringLiteral("标错编码.html"));
+    writeFile(path, bytes);
+    const qsizetype places = QString::fromUtf8(bytes).count(QChar::ReplacementCharacter);
+    QVERIFY(places > 0);
+    InsertAtCaret(m_window->editor(), "before");
+    const QString before = m_window->workFolder().path();
+    m_boxes.answers = {open};
+
+    QCOMPARE(m_window->openFile(path), open);
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY(m_boxes.shown.first().question);
+    const QString question = m_boxes.shown.first().text;
+    QVERIFY2(question.contains(QStringLiteral("%1 处无法解码").arg(places)) &&
+                 question.contains(QDir::toNativeSeparators(path)) &&
+                 question.contains(QStringLiteral("UTF-8")),
+             qPrintable(question));
+    QCOMPARE(editorText(), open ? QString::fromUtf8(bytes) : QStringLiteral("before"));
+    // Declined, the file left no trace: not the next save's name, not the work folder.
+    QCOMPARE(m_window->workFolder().path(), open ? m_folder->path() : before);
 }
 
 void TestOpenFile::saveOpenSaveGivesTheSameFile()

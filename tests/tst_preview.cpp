@@ -770,6 +770,7 @@ void TestPreview::foreignTempHtmIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("the user's own page") << "page";
+    QTest::newRow("a preview page made by hand") << "lookalike";
     QTest::newRow("a file of another size") << "other file";
     QTest::newRow("link to a file outside") << "link";
     QTest::newRow("dangling link") << "dangling link";
@@ -792,6 +793,9 @@ void TestPreview::foreignTempHtmIsLeftAlone()
 
     if (kind == QLatin1String("page")) {
         QVERIFY(writeFile(tempHtm(), BuildPage("saved work", PageVariant::Save)));
+    } else if (kind == QLatin1String("lookalike")) {
+        // Byte for byte a preview page, but no preview of this program's wrote it.
+        QVERIFY(writeFile(tempHtm(), BuildPage("saved work", PageVariant::Preview)));
     } else if (kind == QLatin1String("other file")) {
         QVERIFY(writeFile(tempHtm(), QByteArray(5000, 'z')));
     } else if (kind == QLatin1String("link")) {
@@ -816,8 +820,8 @@ void TestPreview::foreignTempHtmIsLeftAlone()
     }
     QVERIFY(writePicture(inFolder(QStringLiteral("near.png")), QSize(5, 7), Qt::blue));
     const Entry before = entryAt(tempHtm());
-    const bool isFile = kind == QLatin1String("page") || kind == QLatin1String("other file") ||
-                        kind == QLatin1String("not owned");
+    const bool isFile = kind == QLatin1String("page") || kind == QLatin1String("lookalike") ||
+                        kind == QLatin1String("other file") || kind == QLatin1String("not owned");
     const QByteArray bytesBefore = isFile ? fileBytes(tempHtm()) : QByteArray();
     const QStringList filesBefore = filesIn(m_fixture.workPath());
 
@@ -848,10 +852,12 @@ void TestPreview::foreignTempHtmIsLeftAlone()
 
 void TestPreview::ownLeftoverIsReplacedNotWrittenThrough()
 {
-    // A page left by an earlier preview (closed with Esc, or in an earlier run), with a
-    // second name for the same file: the new page is a new file, the old one is not written.
+    // A page left by an earlier preview (closed with Esc), with a second name for the same
+    // file: the new page is a new file, the old one is not written.
+    setCode(QStringLiteral("old"));
+    QVERIFY(preview());
     const QByteArray old = BuildPage("old", PageVariant::Preview);
-    QVERIFY(writeFile(tempHtm(), old));
+    QCOMPARE(fileBytes(tempHtm()), old);
     QCOMPARE(::link(QFile::encodeName(tempHtm()).constData(),
                     QFile::encodeName(inFolder(QStringLiteral("second-name.htm"))).constData()),
              0);

@@ -130,6 +130,58 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+QStringList withoutToolkitOptions(const QStringList &arguments)
+{
+    // Those of Qt's GUI and widget application objects and of its X11 platform, with one dash
+    // or two.
+    static const QStringList withValue{QStringLiteral("platform"),
+                                       QStringLiteral("platformpluginpath"),
+                                       QStringLiteral("platformtheme"),
+                                       QStringLiteral("plugin"),
+                                       QStringLiteral("qwindowgeometry"),
+                                       QStringLiteral("geometry"),
+                                       QStringLiteral("qwindowtitle"),
+                                       QStringLiteral("title"),
+                                       QStringLiteral("qwindowicon"),
+                                       QStringLiteral("icon"),
+                                       QStringLiteral("session"),
+                                       QStringLiteral("display"),
+                                       QStringLiteral("name"),
+                                       QStringLiteral("style"),
+                                       QStringLiteral("stylesheet")};
+    static const QStringList withJoinedValue{QStringLiteral("style"), QStringLiteral("stylesheet"),
+                                             QStringLiteral("qmljsdebugger")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("testability"),
+                                   QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                   QStringLiteral("sync"),    QStringLiteral("widgetcount")};
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QStringLiteral("--")) {
+            kept << arguments.mid(i);
+            break;
+        }
+        QString bare = argument;
+        if (bare.startsWith(QStringLiteral("--")))
+            bare.remove(0, 1);
+        if (bare.size() < 2 || !bare.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        bare.remove(0, 1);
+        const bool joinedValue = bare.contains(QLatin1Char('=')) &&
+                                 withJoinedValue.contains(bare.section(QLatin1Char('='), 0, 0));
+        if (alone.contains(bare) || joinedValue)
+            continue;
+        if (withValue.contains(bare) && i + 1 < arguments.size()) {
+            ++i; // its value
+            continue;
+        }
+        kept << argument;
+    }
+    return kept;
+}
+
 QString commandLineHelp()
 {
     const QList<QCommandLineOption> options = {helpOption(), versionOption()};

@@ -18,11 +18,8 @@ struct CommandLineRequest
     QString file;  // Run: absolute path of the file to open; empty when none is given
     QString error; // Refuse: what is wrong, in Chinese
 
-    // Help and version end the process before any window or display is needed.
-    bool answersAtOnce() const
-    {
-        return action == Action::ShowHelp || action == Action::ShowVersion;
-    }
+    // Help, version and a refusal end the process before any window or display is needed.
+    bool answersAtOnce() const { return action != Action::Run; }
 };
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first. Help and version
@@ -32,6 +29,11 @@ CommandLineRequest parseCommandLine(const QStringList &arguments);
 
 // The arguments as main() received them, for a parse before the application object exists.
 QStringList argumentsOf(int argc, char **argv);
+
+// The arguments without the options Qt's application object takes for itself (-platform
+// offscreen, -style fusion, -reverse, ...), so that a parse before that object exists, which
+// needs no display, refuses only what the program itself would refuse.
+QStringList withoutToolkitOptions(const QStringList &arguments);
 
 // What --help prints: usage, options and argument, in Chinese.
 QString commandLineHelp();

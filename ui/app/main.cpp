@@ -12,8 +12,10 @@
 
 int main(int argc, char *argv[])
 {
-    // Help and version need no display, so they are answered before Qt looks for one.
-    if (const CommandLineRequest early = parseCommandLine(argumentsOf(argc, argv));
+    // Help, version and wrong options need no display, so they are answered before Qt looks
+    // for one (without one it would abort); Qt's own options are set aside for this.
+    if (const CommandLineRequest early =
+            parseCommandLine(withoutToolkitOptions(argumentsOf(argc, argv)));
         early.answersAtOnce())
         return answerWithoutWindow(early);
 

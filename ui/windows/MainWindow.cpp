@@ -203,13 +203,19 @@ void MainWindow::closeEvent(QCloseEvent *e)
 bool MainWindow::openFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const platform::Result<QString> opened = openTextFile(absolute);
+    const platform::Result<DecodedText> opened = openTextFile(absolute);
     if (!opened) {
         m_services.messageBoxes.showError(QStringLiteral("打开文件"), opened.error().message);
         return false;
     }
+    // Undecodable bytes would become replacement characters, and a save would write those
+    // over the original: the user decides before the editor's text is replaced.
+    if (opened->undecodable > 0 &&
+        !m_services.messageBoxes.askToOpen(QStringLiteral("打开文件"),
+                                           undecodableQuestion(absolute, *opened)))
+        return false;
     m_drafts->keepAsOlderDraft();
-    m_editor->replaceAll(*opened);
+    m_editor->replaceAll(opened->text);
     m_saveFlow->setFileName(QDir::toNativeSeparators(absolute));
     // As after saving: later dialogs and previews start in the file's folder, where the
     // page's own relative addresses lead.

@@ -46,7 +46,8 @@ public:
 
     // Puts a file's text into the editor as one undo step (a page of this program's gives its
     // fragment); the next save starts at that file, and the work folder moves to its folder. A file
-    // that cannot be opened is named in a message and the editor stays as it was. False then.
+    // that cannot be opened is named in a message and the editor stays as it was. False then. A
+    // file with bytes that do not decode opens only when the user, told how many, says so.
     bool openFile(const QString &path);
     // Asks for a file in the system's open dialog and opens it.
     void chooseFileToOpen();
