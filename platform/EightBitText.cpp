@@ -43,8 +43,7 @@ void escapeAsReference(const void *, UConverterFromUnicodeArgs *args, const UCha
     ucnv_cbFromUWriteBytes(args, reference, length, 0, err);
 }
 
-// Puts U+FFFD where bytes do not decode (ICU's own substitute can be the control character
-// U+001A for a single byte, which the editor does not show), and counts the places.
+// Puts U+FFFD where bytes do not decode, and counts the places.
 void countAndSubstitute(const void *context, UConverterToUnicodeArgs *args, const char *, int32_t,
                         UConverterCallbackReason reason, UErrorCode *err)
 {
