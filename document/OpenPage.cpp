@@ -107,6 +107,11 @@ QString openedText(const QByteArray &bytes)
     return decodeText(bytes);
 }
 
+bool isEditableText(const QString &text)
+{
+    return !text.contains(QChar(0));
+}
+
 platform::Result<QString> openTextFile(const QString &path)
 {
     using Kind = platform::Error::Kind;
@@ -129,7 +134,7 @@ platform::Result<QString> openTextFile(const QString &path)
         }
     }
     QString text = openedText(*read);
-    if (text.contains(QChar(0)))
+    if (!isEditableText(text))
         return platform::failure(
             QStringLiteral("无法打开文件：\n%1\n\n这不是文本文件：其中含有空字节。").arg(name));
     return text;
