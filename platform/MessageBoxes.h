@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -13,6 +14,9 @@ public:
     virtual void showPlain(const QString &caption, const QString &text) = 0;
     // OK button only, with the warning icon.
     virtual void showError(const QString &caption, const QString &text) = 0;
+    // A question with the warning icon: one button for each answer, then 取消. Gives the
+    // index of the answer chosen, or -1 for 取消 (and for Esc or the close box).
+    virtual int ask(const QString &caption, const QString &text, const QStringList &answers) = 0;
 };
 
 class SystemMessageBoxes : public MessageBoxes
@@ -20,6 +24,7 @@ class SystemMessageBoxes : public MessageBoxes
 public:
     void showPlain(const QString &caption, const QString &text) override;
     void showError(const QString &caption, const QString &text) override;
+    int ask(const QString &caption, const QString &text, const QStringList &answers) override;
 };
 
 } // namespace platform

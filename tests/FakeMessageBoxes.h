@@ -33,4 +33,19 @@ public:
     {
         shown.append({true, caption, text});
     }
+
+    // Questions asked, and the answers to give, by index (-1: 取消); 取消 when none is left.
+    struct Asked
+    {
+        QString caption;
+        QString text;
+        QStringList answers;
+    };
+    QList<Asked> asked;
+    QList<int> answers;
+    int ask(const QString &caption, const QString &text, const QStringList &choices) override
+    {
+        asked.append({caption, text, choices});
+        return answers.isEmpty() ? -1 : answers.takeFirst();
+    }
 };
