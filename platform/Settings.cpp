@@ -52,19 +52,23 @@ bool programSettingsFileUsable()
     return usable;
 }
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-// The file named directly, since QSettings would otherwise look into further files too;
-// an empty name keeps the values in this object alone and touches no file.
+namespace {
+// Settings that live in this process alone: a format of its own reads nothing and writes
+// nothing, so QSettings never opens the file that is no file.
+QSettings::Format inMemoryFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(
+        QStringLiteral("not-kept"), [](QIODevice &, QSettings::SettingsMap &) { return true; },
+        [](QIODevice &, const QSettings::SettingsMap &) { return false; });
+    return format;
+}
+} // namespace
+
+// QSettings finds the file itself, as it always has (it fixes its folder at first use).
 ProgramSettings::ProgramSettings()
-    : QSettings(programSettingsFileUsable() ? programSettingsFile() : QString(),
-                QSettings::IniFormat)
+    : QSettings(programSettingsFileUsable() ? QSettings::NativeFormat : inMemoryFormat(),
+                QSettings::UserScope, QStringLiteral("ostrelhtml"), QStringLiteral("OstrelHTML"))
 {
 }
-#else
-ProgramSettings::ProgramSettings()
-    : QSettings(QStringLiteral("ostrelhtml"), QStringLiteral("OstrelHTML"))
-{
-}
-#endif
 
 } // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 // program, use the same file whatever the executable is called.
 // QSettings opens its file (and its lock file) blocking and reads it whole: a FIFO there
 // would hang the start, a device swell it. When the file or its lock is anything but a
-// regular file or missing, the settings live in memory only, and stderr says so once.
+// regular file or missing, the settings are neither read nor kept, and stderr says so once.
 class ProgramSettings : public QSettings
 {
 public:

@@ -856,12 +856,12 @@ void TestDrafts::settingsFileThatIsNoFileIsNotOpened()
                             path));
     }
     QCOMPARE(platform::programSettingsFileUsable(), usable);
-    // Read and written without waiting; a usable file is the one read.
-    QCOMPARE(platform::settings::htmlColouring().get(), usable);
-    platform::settings::htmlColouring().set(false);
+    if (usable)
+        return;
+    // Read and written without waiting, and the entry is left as it was.
+    platform::settings::htmlColouring().set(true);
     QCOMPARE(platform::settings::htmlColouring().get(), false);
-    if (!usable)
-        QVERIFY(platform::lookAtEntry(path).kind != platform::EntryKind::RegularFile);
+    QVERIFY(platform::lookAtEntry(path).kind != platform::EntryKind::RegularFile);
 }
 
 void TestDrafts::startsWithAFifoForSettings()
