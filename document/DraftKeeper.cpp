@@ -1,5 +1,6 @@
 #include "DraftKeeper.h"
 
+#include "OpenPage.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 
@@ -7,7 +8,8 @@
 
 DraftKeeper::DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                          const QString &folder, QObject *parent)
-    : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes), m_store(folder)
+    : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes),
+      m_store(folder, MaxOpenFileSize)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
@@ -46,9 +48,17 @@ platform::DraftFiles DraftKeeper::files()
     return m_store.files();
 }
 
+namespace {
+// A draft is the editor's text in UTF-8, held to what opening a file accepts.
+bool isDraftText(const QByteArray &text)
+{
+    return isEditableText(QString::fromUtf8(text));
+}
+} // namespace
+
 bool DraftKeeper::restore()
 {
-    const std::optional<platform::Draft> draft = m_store.claimNewest();
+    const std::optional<platform::Draft> draft = m_store.claimNewest(isDraftText);
     if (!draft || draft->text.isEmpty())
         return false;
     m_editor.replaceAllRaw(draft->text);
@@ -56,7 +66,7 @@ bool DraftKeeper::restore()
     const long length = m_editor.length();
     platform::DraftPlace p = draft->place;
     p.caret = qBound(0L, p.caret, length);
-    p.anchor = qBound(0L, p.anchor, length);
+    p.anchor = p.caret;
     p.firstLine = qMax(0L, p.firstLine);
     m_editor.setSelection(p.anchor, p.caret);
     showPlace(p);
@@ -162,22 +172,49 @@ bool DraftKeeper::flush()
     return result.has_value();
 }
 
-bool DraftKeeper::flushBeforeClose()
+QString DraftKeeper::notKeptMessage() const
 {
-    if (flush() || m_told)
-        return true;
-    m_told = true;
-    m_retry.start();
-    tellUser(QStringLiteral("关闭程序会丢失编辑框中的代码：请先用“保存文本”把它保存下来。"
-                            "再次关闭则直接退出，不再保留代码。"));
-    return false;
+    return QStringLiteral("编辑框中的代码无法保存为草稿，关闭后就会丢失。\n\n"
+                          "草稿保存在：%1\n原因：%2")
+        .arg(QDir::toNativeSeparators(m_store.folder()), m_lastError);
 }
 
 void DraftKeeper::keepAsOlderDraft()
 {
     flush();
-    m_store.startNew();
+    m_store.keepAsOlder();
     m_writtenPlace = {};
+}
+
+QList<DraftKeeper::Offered> DraftKeeper::olderDrafts() const
+{
+    QList<Offered> offered;
+    for (const platform::OlderDraft &older : m_store.olderDrafts()) {
+        const platform::Result<platform::Draft> read =
+            platform::readDraft(older.files, m_store.maxSize());
+        if (!read || read->text.isEmpty() || !isDraftText(read->text))
+            continue;
+        const QString text = QString::fromUtf8(read->text);
+        QString firstLine = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (firstLine.size() > 60)
+            firstLine = firstLine.left(60) + QStringLiteral("…");
+        offered.append({older.files, older.written, older.size, firstLine});
+    }
+    return offered;
+}
+
+platform::Result<void> DraftKeeper::openOlderDraft(const platform::DraftFiles &files)
+{
+    const platform::Result<platform::Draft> read = platform::readDraft(files, m_store.maxSize());
+    if (!read)
+        return platform::failure(read.error().message);
+    if (!isDraftText(read->text))
+        return platform::failure(QStringLiteral("这不是文本：其中含有空字节。"));
+    keepAsOlderDraft();
+    // One undo step, as opening a file.
+    m_editor.replaceAllRaw(read->text);
+    m_editor.setCaretPosition(0);
+    return {};
 }
 
 void DraftKeeper::tellUser(const QString &advice)

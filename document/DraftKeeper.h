@@ -32,20 +32,39 @@ public:
                 const QString &folder = platform::draftFolder(), QObject *parent = nullptr);
     ~DraftKeeper() override;
 
-    // Takes the newest draft no running copy holds into the editor: the caret where it was
-    // and in view, the undo history empty. False when there was none.
+    // Takes the newest session draft no running copy holds into the editor: the caret where
+    // it was and in view, no selection (the first key must not replace the post), the undo
+    // history empty. False when there was none. A draft that opening a file would refuse
+    // (too large, binary, no regular file) is not taken.
     bool restore();
 
     // Writes the draft now unless it already holds the text. True when it holds it.
     bool flush();
 
-    // flush() on the way out of the window. When the draft cannot be written and the user has
-    // not heard of it yet, tells them and returns false: the text would be lost by closing.
-    bool flushBeforeClose();
+    // flush() on the way out of the window: false when the text could not be kept, so that
+    // closing would lose it.
+    bool flushBeforeClose() { return flush(); }
+    // Why the text is not kept, and where drafts go, for the question before a close.
+    QString notKeptMessage() const;
 
     // Before the editor's text is replaced by a file: the draft so far stays on disk as an
-    // older draft, and the new text gets a draft of its own.
+    // older draft, offered but not restored at a start, and the new text gets a draft of its
+    // own.
     void keepAsOlderDraft();
+
+    // An older draft as the list of them shows it.
+    struct Offered
+    {
+        platform::DraftFiles files;
+        QDateTime written;
+        qint64 size = 0;
+        QString firstLine;
+    };
+    // The older drafts that could be opened, the newest first.
+    QList<Offered> olderDrafts() const;
+    // Puts an older draft's text into the editor as one undo step, keeping the text so far as
+    // an older draft. Fails, leaving the editor as it was, when it can no longer be read.
+    platform::Result<void> openOlderDraft(const platform::DraftFiles &files);
 
     const platform::DraftStore &store() const { return m_store; }
 
@@ -82,6 +101,6 @@ private:
     platform::DraftPlace m_writtenPlace;
     bool m_writing = false;
     bool m_failing = false;
-    bool m_told = false; // the user knows the draft cannot be written
+    bool m_told = false; // the user knows the draft cannot be written, while typing
     QString m_lastError;
 };

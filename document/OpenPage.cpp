@@ -159,6 +159,11 @@ QString undecodableQuestion(const QString &path, const DecodedText &text)
         .arg(text.undecodable);
 }
 
+bool isEditableText(const QString &text)
+{
+    return !text.contains(QChar(0));
+}
+
 platform::Result<DecodedText> openTextFile(const QString &path)
 {
     using Kind = platform::Error::Kind;
@@ -181,7 +186,7 @@ platform::Result<DecodedText> openTextFile(const QString &path)
         }
     }
     DecodedText text = openedText(*read);
-    if (text.text.contains(QChar(0)))
+    if (!isEditableText(text.text))
         return platform::failure(
             QStringLiteral("无法打开文件：\n%1\n\n这不是文本文件：其中含有空字节。").arg(name));
     return text;

@@ -33,6 +33,9 @@ DecodedText decodeText(const QByteArray &bytes);
 // the page declares), or else the whole file decoded.
 DecodedText openedText(const QByteArray &bytes);
 
+// Whether decoded text may go into the editor: text, not a binary file (it holds no NUL).
+bool isEditableText(const QString &text);
+
 // Reads a file for the editor. A file that is missing, is no regular file, cannot be read,
 // is larger than MaxOpenFileSize or is not text (holds a NUL) fails with a message naming it.
 // A file that opens with undecodable places says how many in `undecodable`, for the opener to

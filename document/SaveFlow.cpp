@@ -24,19 +24,19 @@ SaveFlow::SaveFlow(platform::ScintillaEditor &editor, platform::CapturedTextBox 
     m_dialogSettings.filter = FileTypes;
 }
 
-void SaveFlow::save()
+bool SaveFlow::save()
 {
     const QString caption = QStringLiteral("保存文本");
     // Captured before the dialog opens; the selection and the clipboard stay on cancel.
     const platform::Result<QByteArray> text = CaptureEditorText(m_editor, m_box);
     if (!text) {
         m_messageBoxes.showError(caption, text.error().message);
-        return;
+        return false;
     }
 
     m_dialogSettings.initialDirectory = m_workFolder.path();
     if (!m_dialog.open(m_dialogSettings, m_owner))
-        return;
+        return false;
 
     const QString path = m_dialogSettings.fileName;
     // Later saves and previews start in the chosen folder.
@@ -48,4 +48,5 @@ void SaveFlow::save()
         m_messageBoxes.showError(caption,
                                  QStringLiteral("无法保存文件：\n%1\n\n%2\n\n代码仍在编辑框中。")
                                      .arg(QDir::toNativeSeparators(path), result.error().message));
+    return result.has_value();
 }

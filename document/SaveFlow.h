@@ -25,7 +25,8 @@ public:
 
     // Captures the editor's text, asks for a path and writes the text there as a page.
     // A failed capture or write is reported to the user; a successful save shows nothing.
-    void save();
+    // True when the text was written.
+    bool save();
 
     // The path the next save dialog starts at, as after a save there.
     void setFileName(const QString &path) { m_dialogSettings.fileName = path; }

@@ -28,4 +28,10 @@ bool clipboardHasText()
     return data && data->hasText();
 }
 
+void writeClipboardText(const QString &text)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
 } // namespace platform

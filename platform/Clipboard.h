@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace platform {
 
@@ -11,5 +12,8 @@ namespace platform {
 Result<QByteArray> readClipboardText();
 
 bool clipboardHasText();
+
+// Puts Unicode text on the clipboard, as other programs on the desktop read it.
+void writeClipboardText(const QString &text);
 
 } // namespace platform

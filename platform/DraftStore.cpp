@@ -1,6 +1,6 @@
 #include "DraftStore.h"
 
-#include "FileSystem.h"
+#include "FileEntries.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,18 +15,13 @@ namespace platform {
 namespace {
 
 const QString DraftPattern = QStringLiteral("draft-*.txt");
-
-// Drafts are the user's own words: the folder is the user's alone, as the XDG rules ask of
-// the state folder.
-bool makePrivateFolder(const QString &path)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    if (!QDir().mkpath(path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
-}
+// Drafts kept when the editor's text was replaced: offered, never taken back at a start.
+const QString KeptPattern = QStringLiteral("kept-*.txt");
+const QString KeptPrefix = QStringLiteral("kept-");
+// A lock file holds a pid and two names; anything larger, or anything but a regular file, is
+// none of this program's, and QLockFile would read it to its end (or wait on it forever).
+constexpr qint64 MaxLockFileSize = 4096;
+constexpr qint64 MaxPlaceFileSize = 256;
 
 std::unique_ptr<QLockFile> lockFile(const QString &path)
 {
@@ -34,6 +29,11 @@ std::unique_ptr<QLockFile> lockFile(const QString &path)
     // A copy may keep its draft for days: only a dead holder makes a lock stale, not its age.
     lock->setStaleLockTime(0);
     return lock;
+}
+
+bool isRegularFile(const QString &path)
+{
+    return lookAtEntry(path).kind == EntryKind::RegularFile;
 }
 
 } // namespace
@@ -55,44 +55,45 @@ Result<void> writeDraft(const DraftFiles &files, const Draft &draft)
 {
     if (draft.text.isEmpty()) {
         for (const QString &path : {files.text, files.place}) {
+            // The entry itself goes, a link included; never what it leads to.
             QFile file(path);
-            if (file.exists() && !file.remove())
+            if (lookAtEntry(path).kind != EntryKind::Missing && !file.remove())
                 return failure(file.errorString());
         }
         return {};
     }
-    const QString folder = QFileInfo(files.text).absolutePath();
-    if (!makePrivateFolder(folder))
-        return failure(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
-    const Result<void> text = writeFileAtomically(files.text, draft.text);
+    const Result<void> folder = makePrivateFolder(QFileInfo(files.text).absolutePath());
+    if (!folder)
+        return folder;
+    const Result<FileIdentity> text = replaceWithNewFile(files.text, draft.text);
     if (!text)
-        return text;
+        return failure(text.error().message);
     return writeDraftPlace(files, draft.place);
 }
 
 Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place)
 {
     // No place without a text to place it in.
-    if (!QFileInfo::exists(files.text))
+    if (!isRegularFile(files.text))
         return {};
     const QByteArray numbers = QByteArray::number(qint64(place.caret)) + ' ' +
                                QByteArray::number(qint64(place.anchor)) + ' ' +
                                QByteArray::number(qint64(place.firstLine)) + '\n';
-    return writeFileAtomically(files.place, numbers);
+    const Result<FileIdentity> written = replaceWithNewFile(files.place, numbers);
+    if (!written)
+        return failure(written.error().message);
+    return {};
 }
 
-Result<Draft> readDraft(const DraftFiles &files)
+Result<Draft> readDraft(const DraftFiles &files, qint64 maxSize)
 {
-    QFile text(files.text);
-    if (!text.open(QIODevice::ReadOnly))
-        return failure(text.errorString(), Error::Kind::Unreadable);
+    Result<FileContents> text = readRegularFile(files.text, maxSize);
+    if (!text)
+        return failure(text.error().message, Error::Kind::Unreadable);
     Draft draft;
-    draft.text = text.readAll();
-    if (text.error() != QFileDevice::NoError)
-        return failure(text.errorString(), Error::Kind::Unreadable);
-    QFile place(files.place);
-    if (place.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> numbers = place.read(256).simplified().split(' ');
+    draft.text = std::move(text->bytes);
+    if (const Result<FileContents> place = readRegularFile(files.place, MaxPlaceFileSize)) {
+        const QList<QByteArray> numbers = place->bytes.simplified().split(' ');
         if (numbers.size() == 3) {
             draft.place.caret = long(numbers[0].toLongLong());
             draft.place.anchor = long(numbers[1].toLongLong());
@@ -102,7 +103,9 @@ Result<Draft> readDraft(const DraftFiles &files)
     return draft;
 }
 
-DraftStore::DraftStore(const QString &folder) : m_folder(folder) {}
+DraftStore::DraftStore(const QString &folder, qint64 maxSize) : m_folder(folder), m_maxSize(maxSize)
+{
+}
 
 DraftStore::~DraftStore()
 {
@@ -127,7 +130,26 @@ DraftFiles DraftStore::files() const
 
 bool DraftStore::ensureFolder() const
 {
-    return makePrivateFolder(m_folder);
+    return makePrivateFolder(m_folder).has_value();
+}
+
+std::unique_ptr<QLockFile> DraftStore::tryLockOf(const QString &id, bool *heldElsewhere) const
+{
+    const QString path = lockPathOf(id);
+    const EntryInfo entry = lookAtEntry(path);
+    if (entry.kind != EntryKind::Missing &&
+        (entry.kind != EntryKind::RegularFile || entry.size > MaxLockFileSize)) {
+        // Not a lock of this program's: the draft is left alone as if a copy held it.
+        if (heldElsewhere)
+            *heldElsewhere = true;
+        return nullptr;
+    }
+    std::unique_ptr<QLockFile> lock = lockFile(path);
+    if (lock->tryLock(0))
+        return lock;
+    if (heldElsewhere)
+        *heldElsewhere = lock->error() != QLockFile::PermissionError;
+    return nullptr;
 }
 
 void DraftStore::release()
@@ -138,30 +160,30 @@ void DraftStore::release()
     m_id.clear();
 }
 
-std::optional<Draft> DraftStore::claimNewest()
+std::optional<Draft>
+DraftStore::claimNewest(const std::function<bool(const QByteArray &)> &acceptable)
 {
     release();
     std::optional<Draft> claimed;
     if (ensureFolder()) {
         const QFileInfoList drafts =
-            QDir(m_folder).entryInfoList({DraftPattern}, QDir::Files, QDir::Time);
+            QDir(m_folder).entryInfoList({DraftPattern}, QDir::Files | QDir::System, QDir::Time);
         for (const QFileInfo &file : drafts) {
             const QString id = file.completeBaseName();
-            std::unique_ptr<QLockFile> lock = lockFile(lockPathOf(id));
-            if (lock->tryLock(0)) {
-                if (Result<Draft> read = readDraft(filesOf(id))) {
-                    claimed = std::move(*read);
+            bool held = false;
+            std::unique_ptr<QLockFile> lock = tryLockOf(id, &held);
+            if (held)
+                continue;
+            // Without a lock, a folder this copy cannot write to: the newest draft is still
+            // shown, but nothing can be kept.
+            Result<Draft> read = readDraft(filesOf(id), m_maxSize);
+            if (read && (!acceptable || acceptable(read->text))) {
+                claimed = std::move(*read);
+                if (lock) {
                     m_id = id;
                     m_lock = std::move(lock);
-                    break;
                 }
-            } else if (lock->error() == QLockFile::PermissionError) {
-                // A folder this copy cannot write to: the newest draft is still shown, but
-                // nothing can be kept.
-                if (Result<Draft> read = readDraft(filesOf(id))) {
-                    claimed = std::move(*read);
-                    break;
-                }
+                break;
             }
         }
     }
@@ -171,48 +193,93 @@ std::optional<Draft> DraftStore::claimNewest()
     return claimed;
 }
 
+void DraftStore::keepAsOlder()
+{
+    if (!m_id.isEmpty()) {
+        const DraftFiles current = filesOf(m_id);
+        const QString kept = KeptPrefix + m_id;
+        if (isRegularFile(current.text) && !isRegularFile(filesOf(kept).text))
+            QFile::rename(current.text, filesOf(kept).text);
+        // An offered draft opens at its start; its place is not kept.
+        if (lookAtEntry(current.place).kind != EntryKind::Missing)
+            QFile::remove(current.place);
+    }
+    startNew();
+}
+
+QList<OlderDraft> DraftStore::olderDrafts() const
+{
+    QList<OlderDraft> drafts;
+    if (lookAtEntry(m_folder).kind != EntryKind::Folder)
+        return drafts;
+    const QFileInfoList files = QDir(m_folder).entryInfoList(
+        {DraftPattern, KeptPattern}, QDir::Files | QDir::System, QDir::Time);
+    for (const QFileInfo &file : files) {
+        const QString id = file.completeBaseName();
+        const EntryInfo entry = lookAtEntry(file.filePath());
+        if (id == m_id || entry.kind != EntryKind::RegularFile)
+            continue;
+        if (!id.startsWith(KeptPrefix)) {
+            bool held = false;
+            const std::unique_ptr<QLockFile> lock = tryLockOf(id, &held);
+            if (held)
+                continue; // a running copy's own
+        }
+        drafts.append({filesOf(id), file.lastModified(), entry.size});
+    }
+    return drafts;
+}
+
 void DraftStore::startNew()
 {
     release();
-    ensureFolder();
+    const bool usable = ensureFolder();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const qint64 pid = QCoreApplication::applicationPid();
     // A name no draft has had: the pid is another copy's after a restart now and then.
     QString id;
     do {
         id = QStringLiteral("draft-%1-%2-%3").arg(stamp).arg(pid).arg(++m_started);
-    } while (QFileInfo::exists(filesOf(id).text) || QFileInfo::exists(lockPathOf(id)));
+    } while (lookAtEntry(filesOf(id).text).kind != EntryKind::Missing ||
+             lookAtEntry(lockPathOf(id)).kind != EntryKind::Missing);
     m_id = id;
-    std::unique_ptr<QLockFile> lock = lockFile(lockPathOf(m_id));
-    if (lock->tryLock(0))
-        m_lock = std::move(lock);
+    if (usable)
+        m_lock = tryLockOf(m_id);
 }
 
 void DraftStore::pruneOlderDrafts()
 {
+    // Never in a folder that is a link: what would go is wherever the link leads.
+    if (lookAtEntry(m_folder).kind != EntryKind::Folder)
+        return;
     const QDir dir(m_folder);
+    const QDir::Filters filters = QDir::Files | QDir::System;
     int kept = 0;
-    for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, QDir::Files, QDir::Time)) {
+    for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, filters, QDir::Time)) {
         const QString id = file.completeBaseName();
         if (id == m_id)
             continue;
-        std::unique_ptr<QLockFile> lock = lockFile(lockPathOf(id));
-        if (!lock->tryLock(0))
+        const std::unique_ptr<QLockFile> lock = tryLockOf(id);
+        if (!lock)
             continue; // a running copy's own
         if (++kept > KeptOlderDrafts) {
+            // Removing a link removes the link, never what it leads to.
             QFile::remove(filesOf(id).text);
             QFile::remove(filesOf(id).place);
         }
         // Unlocking removes the lock file.
     }
+    kept = 0;
+    for (const QFileInfo &file : dir.entryInfoList({KeptPattern}, filters, QDir::Time))
+        if (++kept > KeptOlderDrafts)
+            QFile::remove(file.filePath());
     // What copies that died before their first draft, or between its two files, left behind.
     const QStringList leftovers{QStringLiteral("draft-*.lock"), QStringLiteral("draft-*.caret")};
-    for (const QFileInfo &file : dir.entryInfoList(leftovers, QDir::Files)) {
+    for (const QFileInfo &file : dir.entryInfoList(leftovers, filters)) {
         const QString id = file.completeBaseName();
-        if (id == m_id || QFileInfo::exists(filesOf(id).text))
+        if (id == m_id || lookAtEntry(filesOf(id).text).kind != EntryKind::Missing)
             continue;
-        std::unique_ptr<QLockFile> lock = lockFile(lockPathOf(id));
-        if (lock->tryLock(0))
+        if (const std::unique_ptr<QLockFile> lock = tryLockOf(id))
             QFile::remove(filesOf(id).place);
     }
 }

@@ -3,8 +3,11 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,16 +47,28 @@ struct DraftFiles
     QString place;
 };
 
-// Writes a draft atomically: the text file, then its place file. An empty text removes both
-// instead, since an empty editor has nothing to keep. Touches nothing but the two files, so
-// it may run on any thread.
+// Writes a draft atomically: the text file, then its place file, each a new file renamed over
+// the old entry, so a link put in a draft's place is replaced, never written through. An
+// empty text removes both instead, since an empty editor has nothing to keep. Makes the
+// folder (0700) when it is missing and refuses one that is a link. Touches nothing but the
+// two files, so it may run on any thread.
 Result<void> writeDraft(const DraftFiles &files, const Draft &draft);
 
 // Writes the place alone, for a caret that moved while the text stayed.
 Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place);
 
-// Reads a draft; a missing or unreadable place file leaves caret and view at the start.
-Result<Draft> readDraft(const DraftFiles &files);
+// Reads a draft whose text is a regular file of at most `maxSize` bytes, without following a
+// link or waiting on a FIFO or a device; a missing or unreadable place file leaves caret and
+// view at the start.
+Result<Draft> readDraft(const DraftFiles &files, qint64 maxSize);
+
+// A draft on disk that no running copy holds, other than this copy's own.
+struct OlderDraft
+{
+    DraftFiles files;
+    QDateTime written;
+    qint64 size = 0;
+};
 
 // The drafts of every copy of the program in one folder. A running copy holds its draft with
 // a lock file, so two copies never write the same draft and a starting copy never takes one
@@ -64,33 +79,46 @@ public:
     // Drafts no running copy holds beyond this many, the newest first, are removed.
     static constexpr int KeptOlderDrafts = 5;
 
-    explicit DraftStore(const QString &folder = draftFolder());
+    // A draft larger than `maxSize` bytes is no draft of this program's and is never read.
+    explicit DraftStore(const QString &folder = draftFolder(), qint64 maxSize = 64 << 20);
     ~DraftStore();
     DraftStore(const DraftStore &) = delete;
     DraftStore &operator=(const DraftStore &) = delete;
 
-    // Claims the newest draft that no running copy holds and returns it; when there is none,
-    // starts a new draft and returns nothing. Then removes the older drafts beyond the kept
-    // ones.
-    std::optional<Draft> claimNewest();
+    // Claims the newest session draft that no running copy holds and returns it; when there
+    // is none, starts a new draft and returns nothing. Then removes the older drafts beyond
+    // the kept ones. Drafts kept by keepAsOlder() are never claimed: they are only offered.
+    // A draft that `acceptable` refuses is passed over like an unreadable one.
+    std::optional<Draft>
+    claimNewest(const std::function<bool(const QByteArray &)> &acceptable = nullptr);
 
-    // Lets go of the current draft, which stays on disk as an older draft, and starts a new
-    // one.
+    // Lets go of the current draft, which stays on disk as an older draft that no start
+    // claims, and starts a new one.
+    void keepAsOlder();
+
+    // Lets go of the current draft and starts a new one.
     void startNew();
+
+    // The drafts that may be offered, the newest first: the kept ones and those of sessions
+    // that no running copy holds.
+    QList<OlderDraft> olderDrafts() const;
 
     // The files this copy writes its draft to; empty before a draft was claimed or started.
     DraftFiles files() const;
     bool hasDraft() const { return !m_id.isEmpty(); }
     QString folder() const { return m_folder; }
+    qint64 maxSize() const { return m_maxSize; }
 
 private:
     DraftFiles filesOf(const QString &id) const;
     QString lockPathOf(const QString &id) const;
+    std::unique_ptr<QLockFile> tryLockOf(const QString &id, bool *heldElsewhere = nullptr) const;
     bool ensureFolder() const;
     void release();
     void pruneOlderDrafts();
 
     QString m_folder;
+    qint64 m_maxSize;
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;
     int m_started = 0;

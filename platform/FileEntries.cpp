@@ -1,5 +1,6 @@
 #include "FileEntries.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -69,7 +70,7 @@ EntryInfo fromStat(const struct stat &st)
         info.kind = EntryKind::Other;
     info.identity = {true, quint64(st.st_dev), quint64(st.st_ino)};
     info.ownedByUser = st.st_uid == ::geteuid();
-    info.size = qint64(st.st_size);
+    info.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
     info.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     return info;
 }
@@ -226,6 +227,29 @@ bool deleteSameFile(const QString &path, const FileIdentity &identity)
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
+Result<void> makePrivateFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return failure(QStringLiteral("文件夹名为空"));
+    const QString name = QDir::toNativeSeparators(path);
+    EntryInfo info = lookAtEntry(path);
+    if (info.kind == EntryKind::Missing) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent != path && !QDir().mkpath(parent))
+            return failure(
+                QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(parent)));
+        // Made private from the first moment: no window in which another user could look in.
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return failure(QStringLiteral("无法创建文件夹 %1：%2").arg(name, systemError(errno)));
+        info = lookAtEntry(path);
+    }
+    if (info.kind == EntryKind::Folder)
+        return {};
+    return failure(QStringLiteral("%1 是一个%2，不是文件夹，不会用来存放文件。")
+                       .arg(name, entryKindName(info.kind)),
+                   Error::Kind::NotAFile);
+}
+
 #else // not Q_OS_UNIX: what Qt can tell portably, without device and inode numbers.
 
 namespace {
@@ -247,7 +271,7 @@ EntryInfo look(const QString &path, bool followLinks)
     else
         info.kind = EntryKind::Other;
     info.ownedByUser = fi.isWritable();
-    info.size = fi.size();
+    info.size = fi.isFile() ? fi.size() : 0;
     info.modified = fi.lastModified().toMSecsSinceEpoch() * 1000000;
     // The path's canonical form stands in for the identity here.
     const QByteArray key = fi.canonicalFilePath().toUtf8();
@@ -311,6 +335,19 @@ bool deleteSameFile(const QString &path, const FileIdentity &identity)
 {
     const EntryInfo now = lookAtEntry(path);
     return now.kind == EntryKind::RegularFile && now.identity == identity && QFile::remove(path);
+}
+
+Result<void> makePrivateFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        return failure(
+            QStringLiteral("%1 不是文件夹，不会用来存放文件。").arg(QDir::toNativeSeparators(path)),
+            Error::Kind::NotAFile);
+    if (!info.exists() && !QDir().mkpath(path))
+        return failure(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(path)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {};
 }
 
 #endif

@@ -44,7 +44,7 @@ struct EntryInfo
     EntryKind kind = EntryKind::Missing;
     FileIdentity identity;
     bool ownedByUser = false; // owned by the user this program runs as
-    qint64 size = 0;
+    qint64 size = 0;          // a regular file's size in bytes
     qint64 modified = 0; // the last change of its bytes, in nanoseconds since the epoch
 };
 
@@ -73,6 +73,11 @@ Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)
 // Writes `bytes` to a new file beside `path` and renames it to `path`: whatever had that name
 // is replaced as an entry, never written through (a link is replaced, not its target).
 Result<FileIdentity> replaceWithNewFile(const QString &path, const QByteArray &bytes);
+
+// Makes `path` a folder only its owner may enter (0700), with the folders above it as needed.
+// An existing folder is taken as it is; a link in its place (even to a folder) is refused,
+// since whatever is kept there would go where the link leads.
+Result<void> makePrivateFolder(const QString &path);
 
 // Deletes `path` only while it is still the file with `identity`: not a link put in its place,
 // not another file that has taken its name since.

@@ -24,17 +24,20 @@ void SystemMessageBoxes::showError(const QString &caption, const QString &text)
     run(QMessageBox::Warning, caption, text);
 }
 
-bool SystemMessageBoxes::askToOpen(const QString &caption, const QString &text)
+int SystemMessageBoxes::ask(const QString &caption, const QString &text, const QStringList &answers)
 {
-    QMessageBox box(QMessageBox::Warning, caption, text);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *open = box.addButton(QStringLiteral("打开"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
+    QList<QAbstractButton *> buttons;
+    for (const QString &answer : answers)
+        buttons << box.addButton(answer, QMessageBox::AcceptRole);
+    QAbstractButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
+    // Enter does nothing the member did not choose: the safe answer has the focus.
+    box.setDefaultButton(qobject_cast<QPushButton *>(cancel));
     box.exec();
-    return box.clickedButton() == open;
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 } // namespace platform

@@ -12,11 +12,18 @@ namespace platform {
 // The program's settings: $XDG_CONFIG_HOME/ostrelhtml/OstrelHTML.conf, the file that
 // prepareApplication's names give QSettings, named here too so that tests, which start no
 // program, use the same file whatever the executable is called.
+// QSettings opens its file (and its lock file) blocking and reads it whole: a FIFO there
+// would hang the start, a device swell it. When the file or its lock is anything but a
+// regular file or missing, the settings are neither read nor kept, and stderr says so once.
 class ProgramSettings : public QSettings
 {
 public:
-    ProgramSettings() : QSettings(QStringLiteral("ostrelhtml"), QStringLiteral("OstrelHTML")) {}
+    ProgramSettings();
 };
+
+// The settings file, and whether QSettings may open it.
+QString programSettingsFile();
+bool programSettingsFileUsable();
 
 // One setting, declared once with its key, its type and its default.
 template <typename T> class SettingValue

@@ -27,6 +27,15 @@ void onSignal(int)
 } // namespace
 #endif
 
+namespace {
+bool terminating = false;
+}
+
+bool terminationRequested()
+{
+    return terminating;
+}
+
 void quitOnTerminationSignals()
 {
 #ifdef Q_OS_UNIX
@@ -38,6 +47,7 @@ void quitOnTerminationSignals()
         char bytes[16];
         while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
+        terminating = true;
         QCoreApplication::quit();
     });
     struct sigaction action = {};

@@ -8,4 +8,7 @@ namespace platform {
 // (keeping the draft) still runs. Call once, after the application object exists.
 void quitOnTerminationSignals();
 
+// True once such a signal has come: the program is ending and no window may ask anything.
+bool terminationRequested();
+
 } // namespace platform

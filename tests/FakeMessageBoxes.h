@@ -13,11 +13,8 @@ public:
         bool error;
         QString caption;
         QString text;
-        bool question = false;
     };
     QList<Shown> shown;
-    // The answers askToOpen gives, in turn; "取消" when none is left.
-    QList<bool> answers;
 
     QStringList errors() const
     {
@@ -36,9 +33,19 @@ public:
     {
         shown.append({true, caption, text});
     }
-    bool askToOpen(const QString &caption, const QString &text) override
+
+    // Questions asked, and the answers to give, by index (-1: 取消); 取消 when none is left.
+    struct Asked
     {
-        shown.append({false, caption, text, true});
-        return answers.isEmpty() ? false : answers.takeFirst();
+        QString caption;
+        QString text;
+        QStringList answers;
+    };
+    QList<Asked> asked;
+    QList<int> answers;
+    int ask(const QString &caption, const QString &text, const QStringList &choices) override
+    {
+        asked.append({caption, text, choices});
+        return answers.isEmpty() ? -1 : answers.takeFirst();
     }
 };

@@ -5,10 +5,18 @@
 #include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
+#include "ModalRun.h"
+#include "platform/FileEntries.h"
+#include "platform/Settings.h"
+#include "ui/windows/DraftListWindow.h"
+
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QLockFile>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -16,19 +24,27 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace editortest;
 
 namespace {
 
-// The texts of the drafts in a folder, the newest first.
-QByteArrayList draftTexts(const QString &folder)
+// The texts of the drafts in a folder, the newest first: the sessions' own drafts, or with
+// `pattern` "kept-*.txt" the older ones kept when a file was opened.
+QByteArrayList draftTexts(const QString &folder,
+                          const QString &pattern = QStringLiteral("draft-*.txt"))
 {
     QByteArrayList texts;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("draft-*.txt")}, QDir::Files, QDir::Time);
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Time);
+    // Without following a link or waiting on a FIFO: some tests leave such entries there.
     for (const QFileInfo &info : files) {
-        QFile file(info.filePath());
-        texts << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        const platform::Result<platform::FileContents> read =
+            platform::readRegularFile(info.filePath(), 1 << 20);
+        texts << (read ? read->bytes : QByteArray("<unreadable>"));
     }
     return texts;
 }
@@ -94,6 +110,37 @@ QList<qint64> checkHelpersOf(qint64 parent)
     return helpers;
 }
 
+void makeFifo(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+    Q_UNUSED(path);
+    QSKIP("FIFOs are a POSIX thing");
+#endif
+}
+
+// The most memory this process has held, in kB; 0 where /proc does not tell.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+bool runningAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 class TestDrafts : public QObject
@@ -115,8 +162,21 @@ private slots:
     void writtenWhenTypingPauses();
     void clearingEmptiesTheDraft();
     void openingAFileKeepsTheEarlierDraft();
+    void restoredWithoutSelection();
+    void clearedEditorStartsEmptyAndOffersOlderDrafts();
     void unwritableDraftIsToldOnceAndRetried();
-    void unwritableDraftKeepsTheWindowOpenOnce();
+    void unusableFolderAsksAtEveryClose_data();
+    void unusableFolderAsksAtEveryClose();
+    void answersToTheCloseQuestion_data();
+    void answersToTheCloseQuestion();
+
+    void hostileStateEntriesAreNotRead_data();
+    void hostileStateEntriesAreNotRead();
+    void draftReplacedByALinkIsNotWrittenThrough();
+    void linkedStateFolderIsRefused();
+    void settingsFileThatIsNoFileIsNotOpened_data();
+    void settingsFileThatIsNoFileIsNotOpened();
+    void startsWithAFifoForSettings();
 
     void restoredAfterKill9();
     void writtenOnSigterm();
@@ -125,6 +185,11 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> newWindow();
+    // Makes the draft folder unusable in the way `how` names; false when this user cannot.
+    bool spoilDraftFolder(const QString &how);
+    // Chooses 恢复草稿... in the editor's menu and acts on the window it opens.
+    ModalRun chooseOlderDraft(MainWindow &window,
+                              const std::function<void(DraftListWindow &)> &act);
     QAbstractButton *button(const MainWindow &w, const char *name) const
     {
         return qobject_cast<QAbstractButton *>(w.control(QString::fromUtf8(name)));
@@ -145,6 +210,8 @@ private:
 void TestDrafts::init()
 {
     m_boxes.shown.clear();
+    m_boxes.asked.clear();
+    m_boxes.answers.clear();
     m_home.emplace();
 }
 
@@ -207,7 +274,7 @@ void TestDrafts::writtenAndReadBackExactly()
     QVERIFY(platform::writeDraft(files, {text, {12, 3, 40}}).has_value());
     // Drafts are the user's own words: the folder is made for the user alone.
     QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
-    const platform::Result<platform::Draft> back = platform::readDraft(files);
+    const platform::Result<platform::Draft> back = platform::readDraft(files, 1 << 20);
     QVERIFY(back);
     QCOMPARE(back->text, text);
     QCOMPARE(back->place, (platform::DraftPlace{12, 3, 40}));
@@ -318,7 +385,8 @@ void TestDrafts::restoredAfterClosing()
     platform::ScintillaEditor &editor = window->editor();
     QCOMPARE(editor.rawText(), text);
     QCOMPARE(caret(editor), caretAt);
-    QCOMPARE(anchor(editor), anchorAt);
+    // The caret alone: a selection would make the first key replace it.
+    QCOMPARE(anchor(editor), caretAt);
     QVERIFY(!editor.isUndoAvailable());
     const long caretLine =
         sci(editor, Sci::SCI_VISIBLEFROMDOCLINE, sci(editor, Sci::SCI_LINEFROMPOSITION, caretAt));
@@ -367,10 +435,107 @@ void TestDrafts::openingAFileKeepsTheEarlierDraft()
         QCOMPARE(window->editor().text(), QByteArray("from the file"));
         QVERIFY(window->close());
     }
-    // The earlier text stays on disk; the next start shows what was in the editor last.
-    QCOMPARE(draftTexts(draftFolder()), (QByteArrayList{"from the file", "typed before"}));
+    // The earlier text stays on disk, kept apart; the next start shows what was in the editor
+    // last.
+    QCOMPARE(draftTexts(draftFolder()), QByteArrayList{"from the file"});
+    QCOMPARE(draftTexts(draftFolder(), QStringLiteral("kept-*.txt")),
+             QByteArrayList{"typed before"});
     std::unique_ptr<MainWindow> window = newWindow();
     QCOMPARE(window->editor().text(), QByteArray("from the file"));
+}
+
+void TestDrafts::restoredWithoutSelection()
+{
+    long caretAt = 0;
+    {
+        std::unique_ptr<MainWindow> window = newWindow();
+        InsertAtCaret(window->editor(), "<p>first</p>\r\n<p>second</p>");
+        // 全选复制 leaves the whole text selected.
+        QTest::mouseClick(button(*window, "全选复制1"), Qt::LeftButton);
+        QVERIFY(window->editor().hasSelectedText());
+        caretAt = caret(window->editor());
+        QVERIFY(window->close());
+    }
+    std::unique_ptr<MainWindow> window = newWindow();
+    platform::ScintillaEditor &editor = window->editor();
+    QCOMPARE(editor.text(), QByteArray("<p>first</p>\r\n<p>second</p>"));
+    QVERIFY(!editor.hasSelectedText());
+    QCOMPARE(caret(editor), caretAt);
+    QVERIFY(editor.hasFocus());
+    // The first key adds to the post instead of replacing it.
+    QTest::keyClicks(&editor, "x");
+    QCOMPARE(editor.text(), QByteArray("<p>first</p>\r\n<p>second</p>").insert(caretAt, 'x'));
+}
+
+ModalRun TestDrafts::chooseOlderDraft(MainWindow &window,
+                                      const std::function<void(DraftListWindow &)> &act)
+{
+    return runWhileModal<DraftListWindow>(
+        [&] {
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                poll.stop();
+                QAction *item = nullptr;
+                for (QAction *a : menu->actions())
+                    if (a->text() == QStringLiteral("恢复草稿..."))
+                        item = a;
+                menu->close();
+                if (item)
+                    item->trigger();
+            });
+            poll.start(5);
+            emit window.editor().contextMenuRequested(window.editor().mapToGlobal(QPoint(20, 20)));
+        },
+        act);
+}
+
+void TestDrafts::clearedEditorStartsEmptyAndOffersOlderDrafts()
+{
+    const QString file = m_home->path() + QStringLiteral("/page.txt");
+    writeFile(file, "from the file");
+    {
+        std::unique_ptr<MainWindow> window = newWindow();
+        InsertAtCaret(window->editor(), "typed before\r\nsecond line");
+        QVERIFY(window->openFile(file));
+        QTest::mouseClick(button(*window, "清空代码1"), Qt::LeftButton);
+        QVERIFY(window->close());
+    }
+    // The member cleared the editor: it stays empty, whatever older drafts there are.
+    std::unique_ptr<MainWindow> window = newWindow();
+    platform::ScintillaEditor &editor = window->editor();
+    QCOMPARE(editor.text(), QByteArray());
+    InsertAtCaret(editor, "new");
+
+    QStringList rows;
+    const ModalRun run = chooseOlderDraft(*window, [&](DraftListWindow &list) {
+        auto *view = list.findChild<QListWidget *>(QStringLiteral("草稿列表"));
+        QVERIFY(view);
+        QCOMPARE(list.windowTitle(), QStringLiteral("恢复草稿"));
+        for (int i = 0; i < view->count(); ++i)
+            rows << view->item(i)->text();
+        QTest::keyClick(view, Qt::Key_Return);
+    });
+    QVERIFY(run.opened);
+    QVERIFY(!run.leftOpen);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().contains(QStringLiteral("typed before")) &&
+                 rows.first().contains(QStringLiteral("25 字节")) &&
+                 !rows.first().contains(QStringLiteral("second line")),
+             qPrintable(rows.first()));
+    QCOMPARE(editor.text(), QByteArray("typed before\r\nsecond line"));
+    // One undo step brings back what was there.
+    QTest::mouseClick(button(*window, "撤销按钮1"), Qt::LeftButton);
+    QCOMPARE(editor.text(), QByteArray("new"));
+
+    // Esc closes the list and changes nothing.
+    const ModalRun escaped = chooseOlderDraft(
+        *window, [](DraftListWindow &list) { QTest::keyClick(&list, Qt::Key_Escape); });
+    QVERIFY(escaped.opened);
+    QVERIFY(!escaped.leftOpen);
+    QCOMPARE(editor.text(), QByteArray("new"));
 }
 
 void TestDrafts::unwritableDraftIsToldOnceAndRetried()
@@ -400,25 +565,320 @@ void TestDrafts::unwritableDraftIsToldOnceAndRetried()
     QVERIFY(window->close());
 }
 
-void TestDrafts::unwritableDraftKeepsTheWindowOpenOnce()
+bool TestDrafts::spoilDraftFolder(const QString &how)
 {
-    const QString blocker = m_home->path() + QStringLiteral("/blocker");
-    writeFile(blocker, "");
-    qputenv("XDG_STATE_HOME", (blocker + QStringLiteral("/state")).toLocal8Bit());
+    const QString state = m_home->path() + QStringLiteral("/spoilt");
+    if (how == QStringLiteral("plain file")) {
+        // A file where the state folder should be: nothing can be written under it.
+        writeFile(state, "");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state + QStringLiteral("/state")));
+    } else if (how == QStringLiteral("read-only folder")) {
+        if (runningAsRoot())
+            return false; // root writes there anyway
+        QDir().mkpath(state + QStringLiteral("/ostrelhtml"));
+        QFile::setPermissions(state + QStringLiteral("/ostrelhtml"),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    } else { // a link
+        QDir().mkpath(state + QStringLiteral("/elsewhere"));
+        QFile::link(state + QStringLiteral("/elsewhere"), state + QStringLiteral("/ostrelhtml"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    }
+    return true;
+}
+
+void TestDrafts::unusableFolderAsksAtEveryClose_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("why"); // part of the reason the question gives
+    QTest::newRow("a plain file in its place") << "plain file"
+                                               << "";
+    QTest::newRow("a read-only folder") << "read-only folder"
+                                        << "";
+    QTest::newRow("a link to a folder") << "link"
+                                        << "符号链接";
+}
+
+void TestDrafts::unusableFolderAsksAtEveryClose()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, why);
+    if (!spoilDraftFolder(how))
+        QSKIP("permission bits do not stop root");
     std::unique_ptr<MainWindow> window = newWindow();
     InsertAtCaret(window->editor(), "unsaved");
-    // Closed before the pause: the text would be lost without a word.
+    // Told while typing, once; still asked at every close after that.
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.errors().size(), 1, 5000);
+    m_boxes.answers = {-1, -1};
     QTest::keyClick(&window->editor(), Qt::Key_Escape);
     QVERIFY(window->isVisible());
-    QCOMPARE(m_boxes.errors().size(), 1);
-    // Told now, the user may close after all.
-    QTest::keyClick(&window->editor(), Qt::Key_Escape);
-    QVERIFY(!window->isVisible());
-    QCOMPARE(m_boxes.errors().size(), 1);
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_boxes.asked.size(), 2);
+    const QString question = m_boxes.asked.last().text;
+    QVERIFY2(question.contains(QDir::toNativeSeparators(platform::draftFolder())) &&
+                 question.contains(why),
+             qPrintable(question));
+    // Nothing landed where the link leads.
+    QCOMPARE(QDir(m_home->path() + QStringLiteral("/spoilt/elsewhere"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 
-    // An empty editor has nothing to lose and closes at once.
-    std::unique_ptr<MainWindow> empty = newWindow();
-    QVERIFY(empty->close());
+    // Once a draft can be written again, closing asks nothing.
+    if (how == QStringLiteral("plain file"))
+        QVERIFY(QFile::remove(m_home->path() + QStringLiteral("/spoilt")));
+    else
+        QVERIFY(QFile::remove(m_home->path() + QStringLiteral("/spoilt/ostrelhtml")) ||
+                QDir(m_home->path() + QStringLiteral("/spoilt/ostrelhtml")).removeRecursively());
+    QVERIFY(window->close());
+    QCOMPARE(m_boxes.asked.size(), 2);
+    QCOMPARE(draftTexts(platform::draftFolder()), QByteArrayList{"unsaved"});
+}
+
+void TestDrafts::answersToTheCloseQuestion_data()
+{
+    QTest::addColumn<int>("answer");      // -1: 取消
+    QTest::addColumn<QString>("savedAs"); // what the save dialog answers; null: 取消
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("onClipboard");
+    QTest::newRow("copy to the clipboard and close") << 0 << QString() << true << true;
+    QTest::newRow("save, and close once saved") << 1 << "post.txt" << true << false;
+    QTest::newRow("save cancelled: stays open") << 1 << QString() << false << false;
+    QTest::newRow("close anyway") << 2 << QString() << true << false;
+    QTest::newRow("cancel: stays open") << -1 << QString() << false << false;
+}
+
+void TestDrafts::answersToTheCloseQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, savedAs);
+    QFETCH(bool, closed);
+    QFETCH(bool, onClipboard);
+    QVERIFY(spoilDraftFolder(QStringLiteral("plain file")));
+    QTemporaryDir saveFolder;
+    const QString savePath = savedAs.isNull() ? QString() : saveFolder.filePath(savedAs);
+    m_saveDialog.answers = {savePath};
+    m_saveDialog.opened.clear();
+    QGuiApplication::clipboard()->clear();
+    std::unique_ptr<MainWindow> window = newWindow();
+    m_saveDialog.capturedTextBox = &window->capturedTextBox();
+    InsertAtCaret(window->editor(), platform::toEightBit(QStringLiteral("<p>音画</p>")).value());
+
+    m_boxes.answers = {answer};
+    QTest::keyClick(&window->editor(), Qt::Key_Escape);
+    QCOMPARE(m_boxes.asked.size(), 1);
+    QCOMPARE(m_boxes.asked.first().answers,
+             (QStringList{QStringLiteral("复制到剪贴板并关闭"), QStringLiteral("保存文本..."),
+                          QStringLiteral("直接关闭")}));
+    QCOMPARE(window->isVisible(), !closed);
+    // Saving captures the text through the clipboard anyway.
+    if (answer != 1)
+        QCOMPARE(QGuiApplication::clipboard()->text() == QStringLiteral("<p>音画</p>"),
+                 onClipboard);
+    QCOMPARE(m_saveDialog.opened.size(), answer == 1 ? 1 : 0);
+    if (!savePath.isEmpty())
+        QVERIFY(readFile(savePath).contains("<p>\xd2\xf4\xbb\xad</p>")); // GBK
+    m_saveDialog.capturedTextBox = nullptr;
+}
+
+void TestDrafts::hostileStateEntriesAreNotRead_data()
+{
+    QTest::addColumn<QString>("file");        // which of a draft's files is hostile
+    QTest::addColumn<QString>("entry");       // what it is
+    QTest::addColumn<QByteArray>("restored"); // what the start shows
+    QTest::newRow("draft links to /dev/zero") << "txt"
+                                              << "link:/dev/zero" << QByteArray();
+    QTest::newRow("draft is a FIFO") << "txt"
+                                     << "fifo" << QByteArray();
+    QTest::newRow("draft links to a FIFO") << "txt"
+                                           << "link:fifo" << QByteArray();
+    QTest::newRow("draft of 200 MB") << "txt"
+                                     << "large" << QByteArray();
+    QTest::newRow("binary draft") << "txt"
+                                  << "binary" << QByteArray();
+    QTest::newRow("draft links to a file outside") << "txt"
+                                                   << "link:outside" << QByteArray();
+    QTest::newRow("draft links to /proc/self/environ") << "txt"
+                                                       << "link:/proc/self/environ" << QByteArray();
+    QTest::newRow("caret file is a FIFO") << "caret"
+                                          << "fifo" << QByteArray("kept text");
+    QTest::newRow("caret file links to /dev/zero") << "caret"
+                                                   << "link:/dev/zero" << QByteArray("kept text");
+    // A lock that is no lock of this program's: the draft is left alone.
+    QTest::newRow("lock file is a FIFO") << "lock"
+                                         << "fifo" << QByteArray();
+    QTest::newRow("lock file links to /dev/zero") << "lock"
+                                                  << "link:/dev/zero" << QByteArray();
+}
+
+void TestDrafts::hostileStateEntriesAreNotRead()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, restored);
+    const QString folder = draftFolder();
+    QVERIFY(platform::makePrivateFolder(folder));
+    const QString outside = m_home->path() + QStringLiteral("/outside.txt");
+    writeFile(outside, "outside");
+    const QString fifo = m_home->path() + QStringLiteral("/fifo");
+    makeFifo(fifo);
+    const QString base = folder + QStringLiteral("/draft-hostile.");
+    if (file != QStringLiteral("txt"))
+        writeFile(base + QStringLiteral("txt"), "kept text");
+    const QString path = base + file;
+    if (entry.startsWith(QStringLiteral("link:"))) {
+        QString target = entry.mid(5);
+        if (target == QStringLiteral("fifo"))
+            target = fifo;
+        else if (target == QStringLiteral("outside"))
+            target = outside;
+        QVERIFY(QFile::link(target, path));
+    } else if (entry == QStringLiteral("fifo")) {
+        makeFifo(path);
+    } else if (entry == QStringLiteral("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(200 << 20)); // sparse: no disk space taken
+    } else {
+        writeFile(path, QByteArray("<p>x</p>\0\x01\x02", 11));
+    }
+
+    const qint64 peakBefore = peakMemoryKb();
+    QByteArray last;
+    {
+        std::unique_ptr<MainWindow> window = newWindow();
+        QCOMPARE(window->editor().rawText(), restored);
+        if (peakBefore > 0)
+            QVERIFY2(peakMemoryKb() - peakBefore < 64 * 1024,
+                     qPrintable(QStringLiteral("%1 kB more").arg(peakMemoryKb() - peakBefore)));
+        InsertAtCaret(window->editor(), "typed");
+        last = window->editor().rawText();
+        QVERIFY(window->close());
+    }
+    // Whatever the entry led to is as it was.
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QCOMPARE(platform::lookAtEntry(fifo).kind, platform::EntryKind::Fifo);
+    QVERIFY(draftTexts(folder).contains(last));
+}
+
+void TestDrafts::draftReplacedByALinkIsNotWrittenThrough()
+{
+    const QString folder = draftFolder();
+    const QString outside = m_home->path() + QStringLiteral("/outside.txt");
+    writeFile(outside, "outside");
+    platform::DraftStore store(folder);
+    QVERIFY(!store.claimNewest());
+    const platform::DraftFiles files = store.files();
+    QVERIFY(platform::writeDraft(files, {"first", {1, 1, 0}}));
+    // The state folder is the user's alone.
+    QCOMPARE(QFileInfo(folder).permissions() & 0x7077,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    for (const QString &path : {files.text, files.place}) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(outside, path));
+    }
+    QVERIFY(platform::writeDraft(files, {"second", {2, 2, 0}}));
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QCOMPARE(platform::lookAtEntry(files.text).kind, platform::EntryKind::RegularFile);
+    QCOMPARE(platform::lookAtEntry(files.place).kind, platform::EntryKind::RegularFile);
+    QCOMPARE(platform::readDraft(files, 1000)->text, QByteArray("second"));
+
+    // An empty text removes the link, not what it leads to.
+    QVERIFY(QFile::remove(files.text));
+    QVERIFY(QFile::link(outside, files.text));
+    QVERIFY(platform::writeDraft(files, {QByteArray(), {}}));
+    QCOMPARE(platform::lookAtEntry(files.text).kind, platform::EntryKind::Missing);
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+}
+
+void TestDrafts::linkedStateFolderIsRefused()
+{
+    const QString elsewhere = m_home->path() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    leaveDraft(elsewhere, QStringLiteral("draft-there"), "there", 10);
+    QVERIFY(QDir().mkpath(QFileInfo(draftFolder()).path()));
+    QVERIFY(QFile::link(elsewhere, draftFolder()));
+
+    platform::DraftStore store(draftFolder());
+    QVERIFY(!store.claimNewest());
+    const platform::Result<void> written =
+        platform::writeDraft(store.files(), {"typed", {0, 0, 0}});
+    QVERIFY(!written);
+    QVERIFY2(written.error().message.contains(QStringLiteral("符号链接")),
+             qPrintable(written.error().message));
+    // Nothing read, written or removed where the link leads.
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files),
+             (QStringList{"draft-there.caret", "draft-there.txt"}));
+}
+
+void TestDrafts::settingsFileThatIsNoFileIsNotOpened_data()
+{
+    QTest::addColumn<QString>("file"); // "conf" or "lock"
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("settings file is a FIFO") << "conf"
+                                             << "fifo" << false;
+    QTest::newRow("settings file links to a FIFO") << "conf"
+                                                   << "link:fifo" << false;
+    QTest::newRow("settings file links to /dev/zero") << "conf"
+                                                      << "link:/dev/zero" << false;
+    QTest::newRow("settings lock is a FIFO") << "lock"
+                                             << "fifo" << false;
+    QTest::newRow("settings file is a regular file") << "conf"
+                                                     << "file" << true;
+    QTest::newRow("settings file links to a regular file") << "conf"
+                                                           << "link:file" << true;
+}
+
+void TestDrafts::settingsFileThatIsNoFileIsNotOpened()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, entry);
+    QFETCH(bool, usable);
+    const QString conf = platform::programSettingsFile();
+    QVERIFY(conf.startsWith(m_home->path()));
+    QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+    const QString path = file == QStringLiteral("lock") ? conf + QStringLiteral(".lock") : conf;
+    const QString fifo = m_home->path() + QStringLiteral("/fifo");
+    const QString regular = m_home->path() + QStringLiteral("/regular.conf");
+    writeFile(regular, "[editor]\nhtmlColouring=true\n");
+    if (entry == QStringLiteral("fifo")) {
+        makeFifo(path);
+    } else if (entry == QStringLiteral("file")) {
+        QVERIFY(QFile::copy(regular, path));
+    } else {
+        makeFifo(fifo);
+        const QString target = entry.mid(5);
+        QVERIFY(QFile::link(target == QStringLiteral("fifo")   ? fifo
+                            : target == QStringLiteral("file") ? regular
+                                                               : target,
+                            path));
+    }
+    QCOMPARE(platform::programSettingsFileUsable(), usable);
+    if (usable)
+        return;
+    // Read and written without waiting, and the entry is left as it was.
+    platform::settings::htmlColouring().set(true);
+    QCOMPARE(platform::settings::htmlColouring().get(), false);
+    QVERIFY(platform::lookAtEntry(path).kind != platform::EntryKind::RegularFile);
+}
+
+void TestDrafts::startsWithAFifoForSettings()
+{
+    const QString conf = platform::programSettingsFile();
+    QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+    makeFifo(conf);
+    QTemporaryDir folder;
+    writeFile(folder.filePath(QStringLiteral("post.txt")), "a post");
+    std::unique_ptr<QProcess> program = startProgram(folder.path(), QStringLiteral("post.txt"));
+    // Up and running: the post it opened is kept as its draft.
+    QTRY_COMPARE_WITH_TIMEOUT(draftTexts(draftFolder()), QByteArrayList{"a post"}, 20000);
+    program->terminate();
+    QVERIFY(program->waitForFinished());
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(platform::lookAtEntry(conf).kind, platform::EntryKind::Fifo);
 }
 
 void TestDrafts::restoredAfterKill9()

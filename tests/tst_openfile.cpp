@@ -240,12 +240,12 @@ void TestOpenFile::undecodableBytesOpenOnlyWhenTheUserSaysSo()
     QVERIFY(places > 0);
     InsertAtCaret(m_window->editor(), "before");
     const QString before = m_window->workFolder().path();
-    m_boxes.answers = {open};
+    m_boxes.answers = {open ? 0 : -1};
 
     QCOMPARE(m_window->openFile(path), open);
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QVERIFY(m_boxes.shown.first().question);
-    const QString question = m_boxes.shown.first().text;
+    QCOMPARE(m_boxes.asked.size(), 1);
+    QCOMPARE(m_boxes.asked.first().answers, QStringList{QStringLiteral("打开")});
+    const QString question = m_boxes.asked.first().text;
     QVERIFY2(question.contains(QStringLiteral("%1 处无法解码").arg(places)) &&
                  question.contains(QDir::toNativeSeparators(path)) &&
                  question.contains(QStringLiteral("UTF-8")),

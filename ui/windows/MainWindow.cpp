@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ForumSettingsDialog.h"
+#include "DraftListWindow.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "NetMusicDialog.h"
@@ -9,9 +10,11 @@
 #include "document/OpenPage.h"
 #include "document/PreviewFlow.h"
 #include "platform/CapturedTextBox.h"
+#include "platform/Clipboard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/TerminationSignals.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
@@ -139,6 +142,7 @@ void MainWindow::wireButtons()
 void MainWindow::showEditorMenu(const QPoint &at)
 {
     EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
+    menu.addAction(QStringLiteral("恢复草稿..."), this, &MainWindow::chooseOlderDraft);
     addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
     menu.addSeparator();
     menu.addAction(QStringLiteral("插入网络音乐..."), this, &MainWindow::insertNetMusic)
@@ -191,13 +195,50 @@ void MainWindow::keyPressEvent(QKeyEvent *e)
 
 void MainWindow::closeEvent(QCloseEvent *e)
 {
-    // Closing asks nothing: the draft keeps the text. Only a draft that cannot be written,
-    // which the user has not been told of, keeps the window open once.
-    if (!m_drafts->flushBeforeClose()) {
+    // Closing asks nothing while the draft keeps the text. When it cannot, every close asks,
+    // except on a termination signal, which cannot wait for an answer.
+    if (!m_drafts->flushBeforeClose() && !platform::terminationRequested() &&
+        !mayCloseWithoutDraft()) {
         e->ignore();
         return;
     }
     QWidget::closeEvent(e);
+}
+
+bool MainWindow::mayCloseWithoutDraft()
+{
+    enum Answer
+    {
+        CopyAndClose,
+        Save,
+        CloseAnyway
+    };
+    const int answer =
+        m_services.messageBoxes.ask(QStringLiteral("关闭"), m_drafts->notKeptMessage(),
+                                    {QStringLiteral("复制到剪贴板并关闭"),
+                                     QStringLiteral("保存文本..."), QStringLiteral("直接关闭")});
+    switch (answer) {
+    case CopyAndClose:
+        platform::writeClipboardText(QString::fromUtf8(m_editor->rawText()));
+        return true;
+    case Save:
+        return m_saveFlow->save();
+    case CloseAnyway:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::chooseOlderDraft()
+{
+    const QList<DraftKeeper::Offered> drafts = m_drafts->olderDrafts();
+    DraftListWindow window(drafts, this);
+    if (window.exec() != QDialog::Accepted || window.chosen() < 0)
+        return;
+    const platform::Result<void> opened = m_drafts->openOlderDraft(drafts[window.chosen()].files);
+    if (!opened)
+        m_services.messageBoxes.showError(QStringLiteral("恢复草稿"), opened.error().message);
 }
 
 bool MainWindow::openFile(const QString &path)

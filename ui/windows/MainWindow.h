@@ -51,6 +51,8 @@ public:
     bool openFile(const QString &path);
     // Asks for a file in the system's open dialog and opens it.
     void chooseFileToOpen();
+    // 恢复草稿...: lists the older drafts and opens the chosen one as one undo step.
+    void chooseOlderDraft();
 
     platform::ScintillaEditor &editor() const { return *m_editor; }
     platform::CapturedTextBox &capturedTextBox() const { return *m_capturedTextBox; }
@@ -75,6 +77,7 @@ private:
     void showEditorMenu(const QPoint &at);
     void insertNetMusic();
     void editForumSettings();
+    bool mayCloseWithoutDraft();
 
     Services m_services;
     WorkFolder m_workFolder;
