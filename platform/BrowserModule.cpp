@@ -70,9 +70,10 @@ void BrowserView::canPlayTypes(const QStringList &types,
                   [done = std::move(done)](const QVariant &result) { done(result.toMap()); });
 }
 
-QStringList browserModuleCandidates()
+QStringList browserModuleCandidates(const QString &programFolderPath)
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QDir programFolder(programFolderPath.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                         : programFolderPath);
     const QString name = QStringLiteral(OHE_BROWSER_MODULE_NAME);
     return {programFolder.filePath(name),
             QDir::cleanPath(programFolder.filePath(QStringLiteral(OHE_BROWSER_MODULE_INSTALL_DIR) +
