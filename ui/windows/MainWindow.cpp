@@ -133,7 +133,7 @@ void MainWindow::wireButtons()
 void MainWindow::showEditorMenu(const QPoint &at)
 {
     EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
-    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
+    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring);
     menu.exec(at);
 }
 
