@@ -55,7 +55,8 @@ QString flashMessage()
 
 // Where a second address begins inside an address, or -1. Doubled are "http://http://…"
 // (a whole address pasted after the dialogs' prefilled "http://") and "….jpghttp://…" (pasted
-// onto the address that was there). An address after "/", "=" or "?" is one passed on
+// onto the address that was there), where the second follows the first scheme or a letter or
+// digit. One after "/", "=" and the like is an address passed on
 // ("https://web.archive.org/web/2020/http://…", "…?url=http://…"), no slip.
 qsizetype secondAddressAt(const QByteArray &address)
 {
