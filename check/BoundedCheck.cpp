@@ -8,10 +8,19 @@
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
+QString tooLongNote(qsizetype bytes)
+{
+    return QStringLiteral("代码太长，未检查：编辑框里有 %1 MB 的代码，检查只看 %2 MB 以内的代码。")
+        .arg(double(bytes) / (1 << 20), 0, 'f', 1)
+        .arg(MaxCheckedBytes >> 20);
+}
+
 QString outcomeReport(const CheckOutcome &outcome, int maxListed)
 {
     if (outcome.structure == StructureState::Checked)
         return findingsReport(outcome.findings, maxListed);
+    if (outcome.structure == StructureState::TooLong)
+        return outcome.note;
     const QString rest = outcome.findings.empty() ? QStringLiteral("论坛帖子方面没有发现问题。")
                                                   : findingsReport(outcome.findings, maxListed);
     return outcome.note + QLatin1Char('\n') + rest;
@@ -66,6 +75,13 @@ void BoundedCheck::stopHelper()
     });
     m_helper->kill();
     m_helper = nullptr;
+}
+
+void BoundedCheck::stop()
+{
+    stopHelper();
+    ++m_run;
+    m_running = false;
 }
 
 void BoundedCheck::start(const QByteArray &editorText, const PlayableFormats &formats,

@@ -21,7 +21,19 @@ enum class StructureState
     Checked,
     TooComplex, // the check helper went past its memory or time, or died on the way
     NotRun,     // the check helper could not be started, or its answer could not be read
+    TooLong,    // the text is longer than MaxCheckedBytes: nothing was checked at all
 };
+
+// The longest text the editor's check takes. Past it the check is not run at all, and no copy
+// of the text is made. Measured on the 2-core build machine with the benchmark's post: per MB
+// of text the check costs about 0.24 s of CPU (half of it in the helper) and holds about
+// 8.5 MiB in this process and 18 MiB in the helper, whose 512 MiB cap ends its check near
+// 28 MB anyway. At 10 MB that is about 2.4 s, 85 MiB and 190 MiB, for a text a thousand times
+// longer than a forum takes out of the box; a 100 MB paste would cost some 840 MiB here.
+constexpr qsizetype MaxCheckedBytes = qsizetype(10) << 20;
+
+// What the check says of a text of `bytes` bytes that is longer than MaxCheckedBytes.
+QString tooLongNote(qsizetype bytes);
 
 // A check's result: the findings as checkFragment gives them, without the structure ones
 // when the structure was not checked, and what to tell the user then.
@@ -56,6 +68,8 @@ public:
 
     void start(const QByteArray &editorText, const PlayableFormats &formats = PlayableFormats(),
                const ForumProfile &profile = ForumProfile());
+    // Drops the run under way, killing its helper; no outcome comes of it.
+    void stop();
     bool isRunning() const { return m_running; }
     // The helper's process id while it runs, else 0.
     qint64 helperProcessId() const;

@@ -16,6 +16,7 @@ enum class FindingKind
     FlashContent,
     HiddenAutoplay,
     PlaceholderAddress,
+    DoubledAddress, // one address pasted onto another: "http://http://…", "….jpghttp://…"
     UnplayableFormat,
     MusicPageAsMedia, // a music site's web page given to <embed> or <audio> as if a sound file
     PostTooLong,      // longer than the forum takes, at the first character past its limit

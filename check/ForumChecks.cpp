@@ -4,6 +4,8 @@
 #include "snippets/FixedSnippets.h"
 #include "snippets/NetMusic.h"
 
+#include <cctype>
+
 namespace {
 
 // Attributes that hold an address.
@@ -49,6 +51,45 @@ QString flashMessage()
 {
     return QStringLiteral("Flash 已无处可播放：各浏览器自 2021 年起不再支持 Flash（.swf），"
                           "Qt WebEngine 也没有插件。");
+}
+
+// Where a second address begins inside an address, or -1. Doubled are "http://http://…"
+// (a whole address pasted after the dialogs' prefilled "http://") and "….jpghttp://…" (pasted
+// onto the address that was there), where the second follows the first scheme or a letter or
+// digit. One after "/", "=" and the like is an address passed on
+// ("https://web.archive.org/web/2020/http://…", "…?url=http://…"), no slip.
+qsizetype secondAddressAt(const QByteArray &address)
+{
+    const QByteArray lower = address.toLower();
+    const qsizetype schemeEnd = lower.startsWith("http://")    ? 7
+                                : lower.startsWith("https://") ? 8
+                                                               : -1;
+    for (qsizetype at = lower.indexOf("http", 1); at > 0; at = lower.indexOf("http", at + 1)) {
+        const QByteArrayView rest = QByteArrayView(lower).sliced(at);
+        if (!rest.startsWith("http://") && !rest.startsWith("https://"))
+            continue;
+        const char before = lower.at(at - 1);
+        if (at == schemeEnd || std::isalnum(static_cast<unsigned char>(before)))
+            return at;
+    }
+    return -1;
+}
+
+QString doubledAddressMessage(const QByteArray &address, qsizetype secondAt)
+{
+    const QString first = QString::fromUtf8(address.left(secondAt));
+    const QString second = QString::fromUtf8(address.mid(secondAt));
+    if (first.compare(QLatin1String("http://"), Qt::CaseInsensitive) == 0 ||
+        first.compare(QLatin1String("https://"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("地址的开头重复了（“%1%2”）：多半是在预先填好的“%1”后面又粘贴了"
+                              "完整的地址。请删去前面多出的“%1”。")
+            .arg(first, second.left(second.indexOf(QLatin1String("//")) + 2));
+    // Long addresses are shown by their ends that meet.
+    const QString tail = first.size() > 40 ? QStringLiteral("…") + first.right(40) : first;
+    const QString head = second.size() > 40 ? second.left(40) + QStringLiteral("…") : second;
+    return QStringLiteral("两个地址连在了一起：“%1”后面紧接着又是“%2”。多半是粘贴新地址时没有先"
+                          "删掉原来的地址。请只留下要用的那一个。")
+        .arg(tail, head);
 }
 
 bool isFlash(const QByteArray &address, const QByteArray &type)
@@ -119,6 +160,9 @@ void Checker::checkAddress(const ScannedAttribute &a)
         add(a.nameStart, a.end(), FindingKind::PlaceholderAddress,
             QStringLiteral("地址还是占位的“%1”：请换成真正的地址。")
                 .arg(QString::fromUtf8(address)));
+    else if (const qsizetype secondAt = secondAddressAt(address); secondAt > 0)
+        add(a.nameStart, a.end(), FindingKind::DoubledAddress,
+            doubledAddressMessage(address, secondAt));
 }
 
 bool Checker::isHidden(const ScannedTag &tag) const

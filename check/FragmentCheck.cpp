@@ -74,10 +74,7 @@ QString findingsReport(const std::vector<Finding> &findings, int maxListed)
     QStringList lines;
     lines << QStringLiteral("发现 %1 处问题：").arg(findings.size());
     for (size_t i = 0; i < findings.size() && int(i) < maxListed; ++i) {
-        const QString &message = findings[i].message;
-        lines << QStringLiteral("第 %1 行：%2")
-                     .arg(findings[i].line)
-                     .arg(message.left(message.indexOf(QStringLiteral("："))));
+        lines << QStringLiteral("第 %1 行：%2").arg(findings[i].line).arg(findings[i].message);
     }
     if (int(findings.size()) > maxListed)
         lines << QStringLiteral("……另有 %1 处没有列出，编辑框里都已标出。")

@@ -28,7 +28,7 @@ std::vector<Finding> completeFindings(const QByteArray &fragment, std::vector<Fi
                                       const PlayableFormats &formats = PlayableFormats(),
                                       const ForumProfile &profile = ForumProfile());
 
-// The findings as one Chinese message, a line each with the message's summary, the part
-// before its first "：" ("第 3 行：<div> 没有关闭"); at most `maxListed` are listed, and a
-// last line says how many more there are.
+// The findings as one Chinese message, a line each with the whole message, the fix after
+// its first "：" included ("第 3 行：<div> 没有关闭：缺少 </div>"); at most `maxListed` are
+// listed, and a last line says how many more there are.
 QString findingsReport(const std::vector<Finding> &findings, int maxListed);

@@ -39,14 +39,16 @@ bool SaveFlow::save()
         return false;
 
     const QString path = m_dialogSettings.fileName;
-    // Later saves and previews start in the chosen folder.
-    m_workFolder.moveTo(QFileInfo(path).absolutePath());
-
     const platform::Result<void> result =
         platform::writeFileAtomically(path, BuildPage(*text, PageVariant::Save));
-    if (!result)
+    if (!result) {
+        // The work folder stays: a folder that took no file would take no preview page either.
         m_messageBoxes.showError(caption,
                                  QStringLiteral("无法保存文件：\n%1\n\n%2\n\n代码仍在编辑框中。")
                                      .arg(QDir::toNativeSeparators(path), result.error().message));
-    return result.has_value();
+        return false;
+    }
+    // Later saves and previews start in the folder of the saved file.
+    m_workFolder.moveTo(QFileInfo(path).absolutePath());
+    return true;
 }

@@ -13,7 +13,7 @@ class ScintillaEditor;
 
 // The click handler of 保存文本1 together with the settings of 保存通用对话框1, which live
 // as long as the window: the last confirmed path is where the next save starts. The dialog
-// opens in the work folder, and a confirmed path moves the work folder to its folder.
+// opens in the work folder, and a successful save moves the work folder to the file's folder.
 class SaveFlow
 {
 public:

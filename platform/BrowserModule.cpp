@@ -1,5 +1,7 @@
 #include "BrowserModule.h"
 
+#include "webengine/StartWarnings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPluginLoader>
@@ -32,7 +34,15 @@ BrowserFactory *&loadedFactory()
 BrowserFactory *loadFrom(const QString &file, QString *error)
 {
     auto *loader = new QPluginLoader(file, qApp);
+    // Qt WebEngine's libraries warn as they load of a start that is expected here.
+    static QtMessageHandler previousHandler = nullptr;
+    previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!isExpectedWebEngineStartWarning(type, context, message) && previousHandler)
+                previousHandler(type, context, message);
+        });
     QObject *root = loader->instance();
+    qInstallMessageHandler(previousHandler);
     if (!root) {
         *error = loader->errorString();
         delete loader;
@@ -70,9 +80,10 @@ void BrowserView::canPlayTypes(const QStringList &types,
                   [done = std::move(done)](const QVariant &result) { done(result.toMap()); });
 }
 
-QStringList browserModuleCandidates()
+QStringList browserModuleCandidates(const QString &programFolderPath)
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QDir programFolder(programFolderPath.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                         : programFolderPath);
     const QString name = QStringLiteral(OHE_BROWSER_MODULE_NAME);
     return {programFolder.filePath(name),
             QDir::cleanPath(programFolder.filePath(QStringLiteral(OHE_BROWSER_MODULE_INSTALL_DIR) +

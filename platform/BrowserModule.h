@@ -72,8 +72,9 @@ public:
 BrowserFactory *loadBrowserModule(QString *why);
 
 // Where loadBrowserModule looks, in order (file names without the platform's prefix and
-// suffix).
-QStringList browserModuleCandidates();
+// suffix): beside the program, then where an install keeps it. `programFolder` empty: the
+// running program's folder.
+QStringList browserModuleCandidates(const QString &programFolder = QString());
 
 // Makes loadBrowserModule use this one module file from now on (tests point it at the
 // module they built, or at a missing or broken one). An empty path restores the search.

@@ -1,12 +1,16 @@
 #include "FileSystem.h"
 
+#include "BrowserModule.h"
 #include "FileEntries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -83,11 +87,33 @@ bool isWritableFolder(const QString &path)
     const QFileInfo info(path);
     return !path.isEmpty() && info.isDir() && info.isWritable();
 }
+
+// Whether the browser module is at this place, a path without the platform's prefix and
+// suffix for a module ("…/ostrelhtml_webengine" for ".../libostrelhtml_webengine.so").
+bool hasModuleAt(const QString &candidate)
+{
+    const QFileInfo place(candidate);
+    const QStringList names = place.dir().entryList(
+        {QLatin1Char('*') + place.fileName() + QLatin1Char('*')}, QDir::Files | QDir::System);
+    return std::any_of(names.begin(), names.end(),
+                       [](const QString &name) { return QLibrary::isLibrary(name); });
+}
+
 } // namespace
+
+bool runsFromInstall(const QString &programFolder)
+{
+    if (!isWritableFolder(programFolder))
+        return true;
+    if (QDir(programFolder).dirName().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QStringList modules = browserModuleCandidates(programFolder);
+    return !hasModuleAt(modules.first()) && hasModuleAt(modules.last());
+}
 
 QString startFolder(const QString &programFolder)
 {
-    if (isWritableFolder(programFolder))
+    if (!runsFromInstall(programFolder))
         return programFolder;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (isWritableFolder(documents))

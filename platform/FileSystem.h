@@ -17,8 +17,17 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes);
 // (the message gives both sizes) or Unreadable (the system's reason).
 Result<QByteArray> readFile(const QString &path, qint64 maxSize);
 
-// The folder the program starts in: its own, or, when that is not writable (an installed
-// copy), the user's documents folder, falling back to the home folder.
+// Whether the program in this folder runs from an install (a package's /usr/bin, a
+// per-user ~/.local/bin, any <prefix>/bin) rather than from a folder of its own (unpacked
+// there, or the build folder). Installed when the folder is not writable (even root's
+// /usr/bin is caught by the next rule), when it is called "bin", or when the browser module
+// is not beside the program but where an install puts it; the build folder has the module
+// beside the program and another name.
+bool runsFromInstall(const QString &programFolder);
+
+// The folder the program's work starts in: its own folder, or, for an installed program, the
+// user's documents folder (which follows xdg-user-dir DOCUMENTS), falling back to the home
+// folder, so that no preview page or saved file lands among programs.
 QString startFolder(const QString &programFolder);
 
 } // namespace platform

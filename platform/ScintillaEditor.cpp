@@ -313,6 +313,11 @@ void ScintillaEditor::setCallTipColours(unsigned fore, unsigned back)
     send(SCI_CALLTIPSETBACK, back);
 }
 
+void ScintillaEditor::setCallTipAbove(bool above)
+{
+    send(SCI_CALLTIPSETPOSITION, above ? 1 : 0);
+}
+
 void ScintillaEditor::showCallTip(long position, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();

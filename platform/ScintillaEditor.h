@@ -155,6 +155,9 @@ public:
     // Call tips, and the pause of the pointer that asks for one.
     void setMouseDwellTime(int ms);
     void setCallTipColours(unsigned fore, unsigned back);
+    // Call tips above the text they are about instead of below it; Scintilla still puts one
+    // below when there is no room above.
+    void setCallTipAbove(bool above);
     void showCallTip(long position, const QString &text);
     void cancelCallTip();
 

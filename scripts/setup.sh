@@ -25,7 +25,17 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
     sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        # A fresh Debian whose installer was given a root password has no sudo.
+        if ! command -v sudo >/dev/null; then
+            echo "Missing packages: ${missing[*]}" >&2
+            echo "Installing them needs root, and sudo is not installed. Either run this as root" >&2
+            echo "(su -), or install sudo once and log in again:" >&2
+            echo "    su - -c 'apt-get install sudo && adduser $(id -un) sudo'" >&2
+            exit 1
+        fi
+        sudo="sudo"
+    fi
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -9,6 +9,7 @@
 #include "platform/EightBitText.h"
 #include "platform/Settings.h"
 #include "snippets/FixedSnippets.h"
+#include "ui/editor/CheckReportWindow.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/EditorOperations.h"
 #include "ui/editor/HtmlColouring.h"
@@ -20,8 +21,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -73,15 +76,6 @@ QList<QPoint> layout(platform::ScintillaEditor &e)
     return points;
 }
 
-// The "检查代码" message after its first line, the post's length; empty when that line is not
-// there.
-QString afterLengthLine(const QString &report)
-{
-    if (!report.startsWith(QStringLiteral("帖子长度：")))
-        return QString();
-    return report.section(QStringLiteral("\n\n"), 1);
-}
-
 } // namespace
 
 class TestCodeChecker : public QObject
@@ -101,7 +95,9 @@ private slots:
     void callTipWrapping_data();
     void callTipWrapping();
     void checkCodeListsFindings();
+    void checkCodeListsAThousandOfMany();
     void checkCodeAnswersWhileACheckRuns();
+    void tooLongATextIsNotChecked();
     void dialogsAndButtonsRaiseOnlyForumFindings();
     void everyStyleNamesItsFont();
     void colouringKeepsTextCaretUndoAndLayout();
@@ -114,6 +110,13 @@ private:
     // Opens the editor's right-click menu and chooses the item.
     bool chooseFromEditorMenu(const QString &item);
     void click(const char *designName);
+    CheckReportWindow *reportWindow() const { return m_window->findChild<CheckReportWindow *>(); }
+    QString reportHeaderWithLength() const
+    {
+        return reportWindow()->findChild<QLabel *>(QStringLiteral("检查结果说明"))->text();
+    }
+    // The report's header after its first line, the post's length.
+    QString reportHeader() const { return reportHeaderWithLength().section(QLatin1Char('\n'), 1); }
     // Clicks a dialog's opener, then its OK with the initial values.
     bool okDialog(const char *opener);
 
@@ -336,10 +339,11 @@ void TestCodeChecker::checkingLeavesTextAndUndoAlone()
 
 void TestCodeChecker::callTipOnDwell()
 {
+    // The squiggle on the second line, with a mark on the third that the tip must not hide.
     platform::ScintillaEditor &e = editor();
-    InsertAtCaret(e, "abc <foo>x</foo>");
+    InsertAtCaret(e, "a\r\nb\r\nc\r\n<foo>x</foo>\r\n<bar>");
     const std::vector<Finding> &found = checker().currentFindings();
-    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found.size(), size_t(2));
 
     // The pointer rests on the squiggle, then on plain text.
     const auto restOn = [&](long position) {
@@ -350,6 +354,21 @@ void TestCodeChecker::callTipOnDwell()
     };
     restOn(found[0].start + 1);
     QTRY_COMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 1);
+    // Shown above its line, clear of the next one.
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        for (QWidget *up = w->parentWidget(); w->isVisible() && up; up = up->parentWidget())
+            if (up == &e)
+                tip = w;
+    QVERIFY(tip);
+    const int lineTop =
+        e.viewport()
+            ->mapToGlobal(QPoint(0, int(sci(e, Sci::SCI_POINTYFROMPOSITION, 0, found[0].start))))
+            .y();
+    QVERIFY2(tip->geometry().bottom() < lineTop, qPrintable(QStringLiteral("tip %1..%2, line at %3")
+                                                                .arg(tip->geometry().top())
+                                                                .arg(tip->geometry().bottom())
+                                                                .arg(lineTop)));
     QTest::mouseMove(e.viewport(), QPoint(2, 200));
     QTRY_COMPARE(sci(e, Sci::SCI_CALLTIPACTIVE), 0);
     restOn(1);
@@ -392,23 +411,108 @@ void TestCodeChecker::checkCodeListsFindings()
 {
     platform::ScintillaEditor &e = editor();
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown[0].caption, QStringLiteral("检查代码"));
-    QCOMPARE(m_boxes.shown[0].text,
-             QStringLiteral("帖子长度：0 字节（论坛上限 10000 字节，GBK）\n\n没有发现问题。"));
+    CheckReportWindow *report = reportWindow();
+    QVERIFY(report && report->isVisible());
+    QCOMPARE(report->windowTitle(), QStringLiteral("检查结果"));
+    QVERIFY(!report->isModal());
+    QVERIFY2(reportHeaderWithLength().startsWith(
+                 QStringLiteral("帖子长度：0 字节（论坛上限 10000 字节，GBK）\n")),
+             qPrintable(reportHeaderWithLength()));
+    QCOMPARE(reportHeader(), QStringLiteral("没有发现问题。"));
+    QCOMPARE(report->list().rowCount(), 0);
+    QCOMPARE(m_boxes.shown.size(), 0);
 
-    // Asked right after typing, before the pause is over: the list is of the text as it is.
-    InsertAtCaret(
-        e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img src=\"\">")).value());
+    // Asked right after typing, before the pause is over: the list is of the text as it is,
+    // and each row holds the whole message, the fix after its "：" too.
+    InsertAtCaret(e, platform::toEightBit(QStringLiteral("<p>一</p>\r\n<foo>\r\n<img "
+                                                         "src=\"http://http://x.cn/a.jpg\">"))
+                         .value());
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
-    QCOMPARE(m_boxes.shown.size(), 2);
-    const QStringList lines = afterLengthLine(m_boxes.shown[1].text).split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], QStringLiteral("发现 2 处问题："));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("第 2 行：")) && lines[1].contains("<foo>"),
-             qPrintable(lines[1]));
-    QVERIFY2(lines[2].startsWith(QStringLiteral("第 3 行：")), qPrintable(lines[2]));
+    QCOMPARE(reportWindow(), report); // one window, brought up again
     QVERIFY(checker().isUpToDate());
+    const std::vector<Finding> found = checker().findings();
+    QCOMPARE(found.size(), size_t(2));
+    QCOMPARE(reportHeader(), QStringLiteral("发现 2 处问题："));
+    QTableWidget &list = report->list();
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.item(0, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(list.item(1, 0)->text(), QStringLiteral("3"));
+    for (int row : {0, 1}) {
+        const QString message = list.item(row, 1)->text();
+        QCOMPARE(message, found[size_t(row)].message);
+        const qsizetype colon = message.indexOf(QStringLiteral("："));
+        QVERIFY2(colon > 0 && message.size() > colon + 5, qPrintable(message));
+    }
+    QVERIFY(list.item(1, 1)->text().contains(QStringLiteral("http://http://")));
+
+    // Enter on a row selects its finding in the editor; the list keeps the keys.
+    QTRY_COMPARE(QApplication::focusWidget(), &list);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(e.caretPosition(), long(found[1].start));
+    QCOMPARE(e.anchorPosition(), long(found[1].end));
+    QCOMPARE(sci(e, Sci::SCI_LINEFROMPOSITION, e.caretPosition()), 2L);
+    QCOMPARE(QApplication::focusWidget(), &list);
+    // A double-click does the same.
+    const QRect first = list.visualRect(list.model()->index(0, 1));
+    // A double-click as the system delivers it: the first click, then the second as a
+    // double-click (QTest sends only the latter).
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(e.caretPosition(), long(found[1].start)); // one click only chooses the row
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(e.caretPosition(), long(found[0].start));
+    QCOMPARE(e.anchorPosition(), long(found[0].end));
+
+    // Edited while the window is open: the next check updates the list.
+    e.setCaretPosition(e.length());
+    InsertAtCaret(e, "\r\n<bar>");
+    QTRY_COMPARE(list.rowCount(), 3);
+    QCOMPARE(list.item(2, 0)->text(), QStringLiteral("4"));
+
+    // Esc closes the report, and only the report.
+    QTest::keyClick(&list, Qt::Key_Escape);
+    QVERIFY(!report->isVisible());
+    QVERIFY(m_window->isVisible());
+}
+
+void TestCodeChecker::checkCodeListsAThousandOfMany()
+{
+    // A huge paste's findings: the first thousand are listed, and the header says so.
+    InsertAtCaret(editor(), QByteArray("<img src=\"\">\r\n").repeated(1200));
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QVERIFY(checker().isUpToDate());
+    const size_t found = checker().findings().size();
+    QVERIFY(found >= 1200);
+    QCOMPARE(reportWindow()->list().rowCount(), CheckReportWindow::MaxListedRows);
+    QCOMPARE(reportHeader(),
+             QStringLiteral("发现 %1 处问题，下面列出前 1000 处（编辑框里都已标出）：").arg(found));
+}
+
+void TestCodeChecker::tooLongATextIsNotChecked()
+{
+    // Found first while short; past the limit the squiggles go, no helper starts, and the
+    // report says why.
+    platform::ScintillaEditor &e = editor();
+    InsertAtCaret(e, "<foo>x</foo>\r\n");
+    QCOMPARE(checker().currentFindings().size(), size_t(1));
+    const QByteArray line("<foo>abcdefghij</foo>\r\n");
+    InsertAtCaret(e, line.repeated(MaxCheckedBytes / line.size() + 1));
+    QVERIFY(e.length() > MaxCheckedBytes);
+    QVERIFY(checker().currentFindings(0).empty());
+    QVERIFY(checker().isUpToDate());
+    QCOMPARE(checker().structureState(), StructureState::TooLong);
+    QVERIFY(!checker().isChecking());
+    QCOMPARE(checker().check().helperProcessId(), 0);
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QVERIFY2(reportHeader().startsWith(QStringLiteral("代码太长，未检查")),
+             qPrintable(reportHeader()));
+    QVERIFY2(!reportHeader().contains(QStringLiteral("没有发现问题")), qPrintable(reportHeader()));
+
+    // Short enough again: checked again.
+    e.clear();
+    InsertAtCaret(e, "<foo>x</foo>");
+    QCOMPARE(checker().currentFindings().size(), size_t(1));
+    QCOMPARE(checker().structureState(), StructureState::Checked);
 }
 
 void TestCodeChecker::checkCodeAnswersWhileACheckRuns()
@@ -419,28 +523,26 @@ void TestCodeChecker::checkCodeAnswersWhileACheckRuns()
     InsertAtCaret(e, QByteArray("<font>").repeated(400) + QByteArray("<p>x").repeated(10000));
     QTRY_VERIFY(checker().check().helperProcessId() != 0);
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
-    QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(afterLengthLine(m_boxes.shown[0].text), QStringLiteral("正在检查，请稍候再试。"));
+    QCOMPARE(reportHeader(), QStringLiteral("正在检查，请稍候再试。"));
+    QCOMPARE(reportWindow()->list().rowCount(), 0);
     QVERIFY(checker().isChecking()); // answered without waiting for the end
 
+    // The open window shows the result when it comes.
     QSignalSpy checked(&checker(), &CodeChecker::checked);
     QVERIFY(checked.wait(60000));
     QCOMPARE(checker().structureState(), StructureState::TooComplex);
-    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
-    QCOMPARE(m_boxes.shown.size(), 2);
-    QVERIFY2(
-        afterLengthLine(m_boxes.shown[1].text).startsWith(QStringLiteral("代码太复杂，未能检查")),
-        qPrintable(m_boxes.shown[1].text));
+    QVERIFY2(reportHeader().startsWith(QStringLiteral("代码太复杂，未能检查")),
+             qPrintable(reportHeader()));
 
     // Changed again while the next check runs: the answer keeps the one from before.
     InsertAtCaret(e, "<font>");
     QTRY_VERIFY(checker().check().helperProcessId() != 0);
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
-    QCOMPARE(m_boxes.shown.size(), 3);
-    QVERIFY2(afterLengthLine(m_boxes.shown[2].text)
-                     .startsWith(QStringLiteral("正在检查，请稍候再试。")) &&
-                 m_boxes.shown[2].text.contains(QStringLiteral("代码太复杂，未能检查")),
-             qPrintable(m_boxes.shown[2].text));
+    const QStringList lines = reportHeader().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 3, qPrintable(reportHeader()));
+    QCOMPARE(lines[0], QStringLiteral("正在检查，请稍候再试。"));
+    QCOMPARE(lines[1], QStringLiteral("改动之前的代码的检查结果："));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("代码太复杂，未能检查")), qPrintable(lines[2]));
 }
 
 void TestCodeChecker::dialogsAndButtonsRaiseOnlyForumFindings()

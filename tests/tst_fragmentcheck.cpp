@@ -41,6 +41,8 @@ const char *kindName(FindingKind kind)
         return "HiddenAutoplay";
     case FindingKind::PlaceholderAddress:
         return "Placeholder";
+    case FindingKind::DoubledAddress:
+        return "Doubled";
     case FindingKind::UnplayableFormat:
         return "Unplayable";
     case FindingKind::MusicPageAsMedia:
@@ -273,6 +275,27 @@ void TestFragmentCheck::findings_data()
                       "border=0>\r\n<img src=\"a.jpg\"><a href=\"#top\">t</a>")
         << "1:Placeholder 2:Placeholder 3:Placeholder" << QByteArray("src=\"https://\"")
         << QStringList{"https://"};
+    QTest::newRow("an address pasted after the prefilled http://")
+        << QByteArray("<img src=\"http://http://x.cn/a.jpg\">") << "1:Doubled"
+        << QByteArray("src=\"http://http://x.cn/a.jpg\"")
+        << QStringList{"“http://http://”", "删去前面多出的“http://”"};
+    QTest::newRow("an https address after the prefilled http://, in a link")
+        << QByteArray("<p>x</p>\r\n<a href='HTTP://https://x.cn/'>x</a>") << "2:Doubled"
+        << QByteArray("href='HTTP://https://x.cn/'")
+        << QStringList{"“HTTP://https://”", "删去前面多出的“HTTP://”"};
+    QTest::newRow("a picture's address pasted onto the one before")
+        << QByteArray("<img src=\"http://x.cn/photos/2024/a.jpghttp://y.cn/b.jpg\">") << "1:Doubled"
+        << QByteArray()
+        << QStringList{"“http://x.cn/photos/2024/a.jpg”", "“http://y.cn/b.jpg”", "只留下"};
+    QTest::newRow("a sound's address pasted onto the one before, in a plug-in parameter")
+        << QByteArray("<object><param name=\"url\" value=\"a.mp3https://y.cn/b.mp3\"></object>")
+        << "1:Doubled" << QByteArray("value=\"a.mp3https://y.cn/b.mp3\"")
+        << QStringList{"“a.mp3”", "“https://y.cn/b.mp3”"};
+    QTest::newRow("addresses passed on inside an address are no slip")
+        << QByteArray("<a href=\"https://web.archive.org/web/2020/http://x.cn/\">a</a><a "
+                      "href=\"http://x.cn/go?url=http://y.cn/\">b</a><img "
+                      "src=\"http://httpbin.org/a.jpg\">")
+        << "" << QByteArray() << QStringList();
     QTest::newRow("unplayable format, also behind a plug-in type")
         << QByteArray("<embed src=\"song.wma\">\r\n<embed src=\"b.wma\" "
                       "type=\"application/x-mplayer2\">\r\n<embed src=\"song.mp3\">")
@@ -408,14 +431,17 @@ void TestFragmentCheck::report()
 {
     QCOMPARE(findingsReport({}, 100), QStringLiteral("没有发现问题。"));
 
-    // Each message's summary, before its first "：".
+    // Each message whole, the fix after its first "：" included.
     const std::vector<Finding> found =
         checkFragment("<foo>\r\n\r\n<img src=\"http://\">\r\n<img src=\"a.jpg\" alt=\"q\"\" />");
     QCOMPARE(found.size(), size_t(3));
     QCOMPARE(findingsReport(found, 100),
-             QStringLiteral("发现 3 处问题：\n第 1 行：不认识的标记 <foo>\n"
-                            "第 3 行：地址还是占位的“http://”\n"
-                            "第 4 行：<img> 里有多余或不成对的引号。"));
+             QStringLiteral(
+                 "发现 3 处问题：\n第 1 行：%1\n第 3 行：地址还是占位的“http://”：请换成真正的"
+                 "地址。\n第 4 行：%2")
+                 .arg(found[0].message, found[2].message));
+    QVERIFY2(found[0].message.startsWith(QStringLiteral("不认识的标记 <foo>：")),
+             qPrintable(found[0].message));
 
     // A long list says how many it leaves out; the squiggles mark them all.
     const std::vector<Finding> many = checkFragment(QByteArray("<img src=\"\">\n").repeated(5));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -68,6 +69,7 @@ class TestPreviewHelpers : public QObject
 
 private slots:
     void initTestCase();
+    void firstPreviewIsQuiet();
     void goneHelpersAreReported();
 
 private:
@@ -93,6 +95,20 @@ bool TestPreviewHelpers::preview(const std::function<void(PreviewWindow &)> &ins
                },
                inside, 0)
         .opened;
+}
+
+void TestPreviewHelpers::firstPreviewIsQuiet()
+{
+    // Qt WebEngine's two warnings about the start without OpenGL, which is expected, do not
+    // reach the terminal; the program's own warnings still do.
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(Qt WebEngine seems to be initialized from a plugin\\..*|No suitable "
+                       "graphics backend found\\s*)$")));
+    QVERIFY(preview([&](PreviewWindow &window) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.browser().rendererProcessId() > 0, WebTimeout);
+    }));
+    QTest::ignoreMessage(QtWarningMsg, "No suitable graphics backend found for the program");
+    qWarning("No suitable graphics backend found for the program");
 }
 
 void TestPreviewHelpers::goneHelpersAreReported()

@@ -84,6 +84,8 @@ private slots:
     void failedSaveKeepsTheOldFileAndTellsTheUser_data();
     void failedSaveKeepsTheOldFileAndTellsTheUser();
     void runningOutOfRoomKeepsTheOldFile();
+    void failedSaveLeavesTheWorkFolder_data();
+    void failedSaveLeavesTheWorkFolder();
     void conversionFailureWritesNothingAndTellsTheUser();
     void targetThatIsNoFileIsRefused_data();
     void targetThatIsNoFileIsRefused();
@@ -324,6 +326,47 @@ void TestSaveText::runningOutOfRoomKeepsTheOldFile()
     const QString message = m_messages.errors().first();
     QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+}
+
+void TestSaveText::failedSaveLeavesTheWorkFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder not there") << "missing";
+    QTest::newRow("folder that takes no file") << "proc";
+    QTest::newRow("folder without write rights") << "locked";
+}
+
+void TestSaveText::failedSaveLeavesTheWorkFolder()
+{
+    // Saved into another folder, where the save fails: the next preview and save still start
+    // in the work folder, not where no file can go.
+    QFETCH(QString, kind);
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    QString path = other.filePath(QStringLiteral("missing/page.html"));
+    if (kind == QLatin1String("proc")) {
+        path = QStringLiteral("/proc/page.html"); // not even root makes a file there
+    } else if (kind == QLatin1String("locked")) {
+        if (::geteuid() == 0)
+            QSKIP("root writes past permission bits");
+        path = other.filePath(QStringLiteral("page.html"));
+        QVERIFY(
+            QFile::setPermissions(other.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    type("text");
+    m_dialog.answers = {path, QString()};
+
+    clickSave();
+    clickSave();
+
+    QFile::setPermissions(other.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(m_messages.errors().size(), 1);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(m_window->workFolder().path(), m_fixture.workPath());
+    QCOMPARE(m_dialog.opened.size(), 2);
+    QCOMPARE(m_dialog.opened.at(1).initialDirectory,
+             QDir::toNativeSeparators(m_fixture.workPath()));
 }
 
 void TestSaveText::conversionFailureWritesNothingAndTellsTheUser()

@@ -1,5 +1,7 @@
 #include "SoftwareRendering.h"
 
+#include "StartWarnings.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
@@ -23,6 +25,15 @@ void quietWebEngineContextLog(QLoggingCategory *category)
     }
 }
 
+QtMessageHandler previousHandler = nullptr;
+
+void dropExpectedStartWarnings(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message)
+{
+    if (!isExpectedWebEngineStartWarning(type, context, message) && previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 void prepareSoftwareRendering()
@@ -37,6 +48,7 @@ void prepareSoftwareRendering()
         return;
 
     previousFilter = QLoggingCategory::installFilter(quietWebEngineContextLog);
+    previousHandler = qInstallMessageHandler(dropExpectedStartWarnings);
     // The view's scene graph draws in software instead of asking for an OpenGL context.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The xcb platform makes its OpenGL integration on first demand; with nothing asking for

@@ -102,8 +102,15 @@ QString CodeChecker::lengthLine() const
 void CodeChecker::startCheck()
 {
     // An empty text has nothing to find and needs no helper.
-    if (m_editor.length() == 0) {
+    const long length = m_editor.length();
+    if (length == 0) {
         paint({}, m_edit);
+        return;
+    }
+    // Decided on the length alone, before the text is copied for the check.
+    if (length > MaxCheckedBytes) {
+        m_check.stop();
+        paint({}, m_edit, StructureState::TooLong, tooLongNote(length));
         return;
     }
     m_runningEdit = m_edit;
@@ -135,11 +142,6 @@ const std::vector<Finding> &CodeChecker::currentFindings(int waitMs)
         loop.exec();
     }
     return m_findings;
-}
-
-QString CodeChecker::report(int maxListed) const
-{
-    return outcomeReport({m_findings, m_structure, m_structureNote}, maxListed);
 }
 
 void CodeChecker::paint(std::vector<Finding> findings, quint64 edit, StructureState structure,

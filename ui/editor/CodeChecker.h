@@ -31,12 +31,14 @@ public:
     explicit CodeChecker(platform::ScintillaEditor &editor, QObject *parent = nullptr);
     ~CodeChecker() override;
 
+    platform::ScintillaEditor &editor() const { return m_editor; }
+
     // The findings painted now.
     const std::vector<Finding> &findings() const { return m_findings; }
     bool isUpToDate() const { return m_paintedEdit == m_edit; }
     // Whether the painted findings include the structure ones, and if not, why (Chinese).
     StructureState structureState() const { return m_structure; }
-    QString report(int maxListed) const;
+    QString structureNote() const { return m_structureNote; }
     // Findings of some text are painted, if not of the text as it stands.
     bool hasEarlierResult() const { return m_paintedEdit > 0; }
     bool isChecking() const { return m_check.isRunning(); }

@@ -24,4 +24,7 @@ void ConfigureCodeEditor(platform::ScintillaEditor &editor)
     editor.setMouseDwellTime(500);
     // Dark text on pale yellow, like a tooltip; Scintilla's default is grey on white.
     editor.setCallTipColours(0x202020, 0xE1FFFF);
+    // A tip below its line would hide the next line's squiggles, which the member is about
+    // to point at.
+    editor.setCallTipAbove(true);
 }

@@ -1,27 +1,19 @@
 #include "CodeHelpMenu.h"
 
+#include "CheckReportWindow.h"
 #include "CodeChecker.h"
 #include "HtmlColouring.h"
-#include "platform/MessageBoxes.h"
 
 #include <QMenu>
 
-void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colouring,
-                      platform::MessageBoxes &messageBoxes)
+void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colouring)
 {
     menu.addSeparator();
-    menu.addAction(QStringLiteral("检查代码"), &menu, [&checker, &messageBoxes] {
-        // A check under way gets a moment; the window never waits for more than that.
+    menu.addAction(QStringLiteral("检查代码"), &menu, [&checker] {
+        // A check under way gets a moment; the window never waits for more than that, and
+        // the report shows the result when it comes.
         checker.currentFindings(CheckCodeWaitMs);
-        QString text = checker.report(MaxListedFindings);
-        if (!checker.isUpToDate())
-            text = checker.hasEarlierResult()
-                       ? QStringLiteral("正在检查，请稍候再试。\n\n改动之前的代码的检查结果：\n") +
-                             text
-                       : QStringLiteral("正在检查，请稍候再试。");
-        // The length first: the one thing the forum refuses a post for outright.
-        messageBoxes.showPlain(QStringLiteral("检查代码"),
-                               checker.lengthLine() + QStringLiteral("\n\n") + text);
+        showCheckReport(checker);
     });
     QAction *colour = menu.addAction(QStringLiteral("语法着色"));
     colour->setCheckable(true);

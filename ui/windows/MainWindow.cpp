@@ -143,7 +143,7 @@ void MainWindow::showEditorMenu(const QPoint &at)
 {
     EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
     menu.addAction(QStringLiteral("恢复草稿..."), this, &MainWindow::chooseOlderDraft);
-    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
+    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring);
     menu.addSeparator();
     menu.addAction(QStringLiteral("插入网络音乐..."), this, &MainWindow::insertNetMusic)
         ->setShortcut(NetMusicKey);
