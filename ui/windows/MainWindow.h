@@ -22,6 +22,7 @@ class ScintillaEditor;
 } // namespace platform
 
 class CodeChecker;
+class FindReplace;
 class HtmlColouring;
 
 // The seams through which MainWindow reaches what blocks or leaves the process. They
@@ -57,6 +58,8 @@ public:
     HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
     WorkFolder &workFolder() { return m_workFolder; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
+    // The 查找 / 替换 window, made at its first use (Ctrl+F, Ctrl+H).
+    FindReplace &findReplace();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -83,5 +86,6 @@ private:
     std::unique_ptr<DraftKeeper> m_drafts;
     CodeChecker *m_codeChecker = nullptr;
     std::unique_ptr<HtmlColouring> m_htmlColouring;
+    FindReplace *m_findReplace = nullptr;
     QPixmap m_background;
 };
