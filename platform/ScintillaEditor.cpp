@@ -219,6 +219,15 @@ QByteArray ScintillaEditor::rawTextRange(long start, long end) const
     return QByteArray(bytes, end - start);
 }
 
+void ScintillaEditor::copyRawTextRange(long start, long length, char *destination) const
+{
+    if (length <= 0)
+        return;
+    const auto *bytes = reinterpret_cast<const char *>(
+        query(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+    std::memcpy(destination, bytes, size_t(length));
+}
+
 void ScintillaEditor::replaceRangeRaw(long start, long end, const QByteArray &utf8)
 {
     send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);

@@ -125,6 +125,9 @@ public:
     long lineFromPosition(long position) const;
     // The bytes (UTF-8) of a range of the document.
     QByteArray rawTextRange(long start, long end) const;
+    // Copies `length` bytes of the document from `start` into `destination`, without an
+    // allocation of its own: a large document can be copied in slices.
+    void copyRawTextRange(long start, long length, char *destination) const;
     // Replaces a range with text in the editor's own encoding in one target replacement: one
     // change however long the range, so a replacement over the whole text is one edit.
     void replaceRangeRaw(long start, long end, const QByteArray &utf8);

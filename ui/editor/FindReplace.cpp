@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -67,6 +69,8 @@ FindReplace::FindReplace(platform::ScintillaEditor &editor, QWidget *mainWindow)
 
     m_markTimer.setInterval(0);
     connect(&m_markTimer, &QTimer::timeout, this, &FindReplace::markSlice);
+    m_copyTimer.setInterval(0);
+    connect(&m_copyTimer, &QTimer::timeout, this, &FindReplace::copySlice);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(RefreshPauseMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { search(false); });
@@ -295,8 +299,7 @@ void FindReplace::hideEvent(QHideEvent *e)
     clearMarks();
     m_editor.clearIndicator(ScopeIndicator);
     m_matches.clear();
-    m_bytes.clear();
-    m_text.clear();
+    releaseText();
     m_resultsVersion = 0;
     QWidget::hideEvent(e);
 }
@@ -343,7 +346,12 @@ QString FindReplace::status() const
 
 bool FindReplace::isBusy() const
 {
-    return m_cancel != nullptr || m_markTimer.isActive();
+    return searching() || m_markTimer.isActive();
+}
+
+bool FindReplace::searching() const
+{
+    return m_cancel != nullptr || m_copyTimer.isActive();
 }
 
 void FindReplace::cancelSearch()
@@ -354,6 +362,7 @@ void FindReplace::cancelSearch()
     ++m_generation;
     m_pending = nullptr;
     m_markTimer.stop();
+    m_copyTimer.stop();
 }
 
 void FindReplace::clearMarks()
@@ -398,14 +407,49 @@ void FindReplace::search(bool selectNearest)
     m_re = *compiled;
     m_patternUsable = true;
 
+    const qint64 origin = selectNearest ? m_editor.selectionStart() : -1;
+    // Typing in the find box changes no text: the copy the last search took serves again.
+    if (m_resultsVersion == m_editVersion && !m_bytes.isNull())
+        return start(m_bytes, m_text, origin);
+    if (m_editor.length() < m_backgroundFrom)
+        return start(m_editor.rawText(), QString(), origin);
+    // A large text is copied in slices, so the window answers while it is taken.
+    setStatus(QStringLiteral("正在查找…"));
+    m_copy = QByteArray();
+    m_copyOrigin = origin;
+    m_copyVersion = 0;
+    m_copyTimer.start();
+}
+
+void FindReplace::copySlice()
+{
+    constexpr long Chunk = 1024 * 1024;
+    if (m_copyVersion != m_editVersion) {
+        // Started, or the text changed under the copy: from the start.
+        m_copyVersion = m_editVersion;
+        m_copy = QByteArray(m_editor.length(), Qt::Uninitialized);
+        m_copied = 0;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_copied < m_copy.size() && clock.elapsed() < MarkSliceMs) {
+        const long n = std::min<long>(Chunk, long(m_copy.size() - m_copied));
+        m_editor.copyRawTextRange(long(m_copied), n, m_copy.data() + m_copied);
+        m_copied += n;
+    }
+    if (m_copied < m_copy.size())
+        return;
+    m_copyTimer.stop();
+    start(std::exchange(m_copy, QByteArray()), QString(), m_copyOrigin);
+}
+
+void FindReplace::start(QByteArray bytes, QString text, qint64 origin)
+{
     Outcome request;
     request.generation = m_generation;
     request.editVersion = m_editVersion;
-    // Typing in the find box changes no text: the copy the last search took serves again.
-    const bool copyFresh = m_resultsVersion == m_editVersion && !m_bytes.isNull();
-    request.bytes = copyFresh ? m_bytes : m_editor.rawText();
-    if (copyFresh)
-        request.text = m_text;
+    request.bytes = std::move(bytes);
+    request.text = std::move(text);
     long start = 0, end = 0;
     if (scope(start, end)) {
         request.scopeStart = start;
@@ -413,9 +457,8 @@ void FindReplace::search(bool selectNearest)
     } else {
         request.scopeEnd = request.bytes.size();
     }
-    const qint64 origin = selectNearest ? m_editor.selectionStart() : -1;
     if (request.bytes.size() < m_backgroundFrom) {
-        applyOutcome(runSearch(std::move(request), m_re, nullptr), selectNearest, origin);
+        applyOutcome(runSearch(std::move(request), m_re, nullptr), origin >= 0, origin);
         return;
     }
     setStatus(QStringLiteral("正在查找…"));
@@ -454,6 +497,7 @@ void FindReplace::applyOutcome(Outcome o, bool selectNearest, qint64 origin)
     if (o.generation != m_generation)
         return;
     m_cancel.reset();
+    releaseText();
     m_bytes = std::move(o.bytes);
     m_text = std::move(o.text);
     m_resultsVersion = o.editVersion;
@@ -545,18 +589,25 @@ std::optional<ByteRange> FindReplace::lastBefore(qint64 byte) const
     return *(it - 1);
 }
 
+void FindReplace::releaseText()
+{
+    // Freeing hundreds of megabytes takes the system a while: a worker does it.
+    QThreadPool::globalInstance()->start(
+        [bytes = std::exchange(m_bytes, QByteArray()), text = std::exchange(m_text, QString())] {});
+}
+
 bool FindReplace::resultsFresh() const
 {
-    return !m_cancel && m_patternUsable && m_resultsVersion == m_editVersion;
+    return !searching() && m_patternUsable && m_resultsVersion == m_editVersion;
 }
 
 void FindReplace::withFreshResults(std::function<void()> action)
 {
     if (!m_patternUsable)
         return;
-    if (!resultsFresh() && !m_cancel)
+    if (!resultsFresh() && !searching())
         search(false);
-    if (m_cancel) {
+    if (searching()) {
         m_pending = std::move(action);
         return;
     }

@@ -98,6 +98,11 @@ private:
     // Searches for the find box's text; `selectNearest` selects the first match from the
     // selection's start on (the typing case), else only counts and marks.
     void search(bool selectNearest);
+    // The search itself, once the text is copied; `origin` >= 0 selects the nearest match.
+    void start(QByteArray bytes, QString text, qint64 origin);
+    void copySlice();
+    bool searching() const;
+    void releaseText();
     void applyOutcome(Outcome outcome, bool selectNearest, qint64 origin);
     void cancelSearch();
     void clearMarks();
@@ -154,6 +159,11 @@ private:
     std::function<void()> m_pending;         // run once the running search is done
     qint64 m_backgroundFrom = BackgroundFrom;
 
+    QTimer m_copyTimer;
+    QByteArray m_copy;
+    qint64 m_copied = 0;
+    quint64 m_copyVersion = 0;
+    qint64 m_copyOrigin = -1;
     QTimer m_markTimer;
     size_t m_marked = 0;
     QTimer m_refreshTimer; // re-counts when typing in the editor pauses
