@@ -423,7 +423,7 @@ void FindReplace::search(bool selectNearest)
 
 void FindReplace::copySlice()
 {
-    constexpr long Chunk = 1024 * 1024;
+    constexpr long Chunk = 256 * 1024;
     if (m_copyVersion != m_editVersion) {
         // Started, or the text changed under the copy: from the start.
         m_copyVersion = m_editVersion;
