@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -193,6 +194,63 @@ bool ScintillaEditor::hasSelectedText() const
     return query(SCI_GETSELECTIONEMPTY) == 0;
 }
 
+long ScintillaEditor::selectionStart() const
+{
+    return query(SCI_GETSELECTIONSTART);
+}
+
+long ScintillaEditor::selectionEnd() const
+{
+    return query(SCI_GETSELECTIONEND);
+}
+
+void ScintillaEditor::selectAndShow(long start, long end)
+{
+    send(SCI_SETSEL, static_cast<unsigned long>(start), end);
+    send(SCI_SCROLLRANGE, static_cast<unsigned long>(end), start); // the start comes first
+}
+
+long ScintillaEditor::lineFromPosition(long position) const
+{
+    return query(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+}
+
+QByteArray ScintillaEditor::rawTextRange(long start, long end) const
+{
+    start = std::max(0L, start);
+    end = std::min(end, length());
+    if (end <= start)
+        return {};
+    const auto *bytes = reinterpret_cast<const char *>(
+        query(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return QByteArray(bytes, end - start);
+}
+
+void ScintillaEditor::copyRawTextRange(long start, long length, char *destination) const
+{
+    if (length <= 0)
+        return;
+    const auto *bytes = reinterpret_cast<const char *>(
+        query(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+    std::memcpy(destination, bytes, size_t(length));
+}
+
+void ScintillaEditor::replaceRangeRaw(long start, long end, const QByteArray &utf8)
+{
+    send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+}
+
+void ScintillaEditor::beginUndoAction()
+{
+    send(SCI_BEGINUNDOACTION);
+}
+
+void ScintillaEditor::endUndoAction()
+{
+    send(SCI_ENDUNDOACTION);
+}
+
 void ScintillaEditor::copy()
 {
     send(SCI_COPY);
@@ -288,6 +346,28 @@ void ScintillaEditor::setSquiggleIndicator(int indicator, unsigned colour)
 {
     send(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), INDIC_SQUIGGLEPIXMAP);
     send(SCI_INDICSETFORE, static_cast<unsigned long>(indicator), long(colour));
+}
+
+bool ScintillaEditor::firstIndicatorRun(int indicator, long &start, long &end) const
+{
+    const auto i = static_cast<unsigned long>(indicator);
+    const long size = length();
+    start = query(SCI_INDICATORVALUEAT, i, 0) ? 0 : query(SCI_INDICATOREND, i, 0);
+    if (start >= size || !query(SCI_INDICATORVALUEAT, i, start))
+        return false;
+    end = query(SCI_INDICATOREND, i, start);
+    return true;
+}
+
+void ScintillaEditor::setBoxIndicator(int indicator, unsigned colour, int fillAlpha,
+                                      int outlineAlpha)
+{
+    const auto i = static_cast<unsigned long>(indicator);
+    send(SCI_INDICSETSTYLE, i, INDIC_ROUNDBOX);
+    send(SCI_INDICSETFORE, i, long(colour));
+    send(SCI_INDICSETALPHA, i, fillAlpha);
+    send(SCI_INDICSETOUTLINEALPHA, i, outlineAlpha);
+    send(SCI_INDICSETUNDER, i, true);
 }
 
 void ScintillaEditor::clearIndicator(int indicator)

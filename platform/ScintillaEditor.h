@@ -119,6 +119,22 @@ public:
     void setCaretPosition(long position); // no selection; scrolls the caret into view
     void setSelection(long anchor, long caret);
     bool hasSelectedText() const;
+    long selectionStart() const;
+    long selectionEnd() const;
+    // Selects a range and scrolls it into view, its start before its end where both do not fit.
+    void selectAndShow(long start, long end);
+    long lineFromPosition(long position) const;
+    // The bytes (UTF-8) of a range of the document.
+    QByteArray rawTextRange(long start, long end) const;
+    // Copies `length` bytes of the document from `start` into `destination`, without an
+    // allocation of its own: a large document can be copied in slices.
+    void copyRawTextRange(long start, long length, char *destination) const;
+    // Replaces a range with text in the editor's own encoding in one target replacement: one
+    // change however long the range, so a replacement over the whole text is one edit.
+    void replaceRangeRaw(long start, long end, const QByteArray &utf8);
+    // Groups the changes between them into one undo step.
+    void beginUndoAction();
+    void endUndoAction();
 
     // The editing commands, each Scintilla's own, so undo grouping, clipboard handling and
     // scrolling are the editor's.
@@ -151,6 +167,11 @@ public:
     void setSquiggleIndicator(int indicator, unsigned colour);
     void clearIndicator(int indicator); // over the whole document
     void fillIndicator(int indicator, long start, long length);
+    // The first run of an indicator, where it is set; false when it is set nowhere.
+    bool firstIndicatorRun(int indicator, long &start, long &end) const;
+    // A box drawn under the text in a colour (0x00BBGGRR) with a fill and an outline of their own
+    // opacity (0..255), so text stays readable in whatever colour it is drawn.
+    void setBoxIndicator(int indicator, unsigned colour, int fillAlpha, int outlineAlpha);
 
     // Call tips, and the pause of the pointer that asks for one.
     void setMouseDwellTime(int ms);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -60,6 +62,16 @@ namespace settings {
 inline SettingValue<bool> htmlColouring()
 {
     return {QStringLiteral("editor/htmlColouring"), false};
+}
+
+// Where the find window was last, and the last searches, newest first.
+inline SettingValue<QPoint> findWindowPosition()
+{
+    return {QStringLiteral("find/windowPosition")};
+}
+inline SettingValue<QStringList> findHistory()
+{
+    return {QStringLiteral("find/history")};
 }
 
 // The answers of the preview's browser about media types, kept under the Qt version that

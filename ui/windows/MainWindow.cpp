@@ -25,6 +25,7 @@
 #include "ui/editor/EditorContextMenu.h"
 #include "ui/editor/EditorOperations.h"
 #include "ui/editor/ForumSettings.h"
+#include "ui/editor/FindReplace.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/windows/FileDrops.h"
@@ -137,6 +138,29 @@ void MainWindow::wireButtons()
     const auto openFirst = [this](const QStringList &paths) { openFile(paths.first()); };
     new FileDrops(this, openFirst);
     new FileDrops(m_editor->viewport(), openFirst);
+
+    // 查找 / 替换 wherever the focus is in the window; F3 goes on from the editor too.
+    const struct
+    {
+        QKeySequence keys;
+        void (FindReplace::*action)();
+    } findKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F), &FindReplace::openFind},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), &FindReplace::openReplace},
+        {QKeySequence(Qt::Key_F3), &FindReplace::findNext},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), &FindReplace::findPrevious},
+    };
+    for (const auto &k : findKeys) {
+        connect(new QShortcut(k.keys, this), &QShortcut::activated, this,
+                [this, action = k.action] { (findReplace().*action)(); });
+    }
+}
+
+FindReplace &MainWindow::findReplace()
+{
+    if (!m_findReplace)
+        m_findReplace = new FindReplace(*m_editor, this);
+    return *m_findReplace;
 }
 
 void MainWindow::showEditorMenu(const QPoint &at)

@@ -22,6 +22,7 @@ class ScintillaEditor;
 } // namespace platform
 
 class CodeChecker;
+class FindReplace;
 class HtmlColouring;
 
 // The seams through which MainWindow reaches what blocks or leaves the process. They
@@ -60,6 +61,8 @@ public:
     HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
     WorkFolder &workFolder() { return m_workFolder; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
+    // The 查找 / 替换 window, made at its first use (Ctrl+F, Ctrl+H).
+    FindReplace &findReplace();
 
     // 插入网络音乐 wherever the focus is in the window.
     static constexpr QKeyCombination NetMusicKey{Qt::CTRL | Qt::SHIFT | Qt::Key_M};
@@ -89,5 +92,6 @@ private:
     std::unique_ptr<DraftKeeper> m_drafts;
     CodeChecker *m_codeChecker = nullptr;
     std::unique_ptr<HtmlColouring> m_htmlColouring;
+    FindReplace *m_findReplace = nullptr;
     QPixmap m_background;
 };
