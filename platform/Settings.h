@@ -67,5 +67,12 @@ inline SettingValue<bool> playableFormat(const QByteArray &type)
     return {playableFormatsGroup() + QLatin1Char('/') + QString::fromLatin1(type), false};
 }
 
+// Where the follow preview window was and how large, as QWidget::saveGeometry() keeps it;
+// none until it has been closed once.
+inline SettingValue<QByteArray> followPreviewGeometry()
+{
+    return {QStringLiteral("followPreview/geometry"), QByteArray()};
+}
+
 } // namespace settings
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "FollowPreviewWindow.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "PreviewWindow.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_drafts->flush(); });
 #endif
     setAcceptDrops(true);
+    m_followPreview = std::make_unique<FollowPreview>(
+        *this, *m_editor, m_workFolder, m_services.messageBoxes, m_services.shellOpener);
 }
 
 MainWindow::~MainWindow() = default;
@@ -134,6 +137,7 @@ void MainWindow::showEditorMenu(const QPoint &at)
 {
     EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
     addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring, m_services.messageBoxes);
+    menu.addFollowPreviewItem(m_followPreview->isOpen(), [this] { m_followPreview->toggle(); });
     menu.exec(at);
 }
 
@@ -176,6 +180,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    m_followPreview->close();
     QWidget::closeEvent(e);
 }
 

@@ -22,6 +22,7 @@ class ScintillaEditor;
 } // namespace platform
 
 class CodeChecker;
+class FollowPreview;
 class HtmlColouring;
 
 // The seams through which MainWindow reaches what blocks or leaves the process. They
@@ -56,6 +57,7 @@ public:
     CodeChecker &codeChecker() const { return *m_codeChecker; }
     HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
     WorkFolder &workFolder() { return m_workFolder; }
+    FollowPreview &followPreview() const { return *m_followPreview; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
 
 protected:
@@ -84,4 +86,6 @@ private:
     CodeChecker *m_codeChecker = nullptr;
     std::unique_ptr<HtmlColouring> m_htmlColouring;
     QPixmap m_background;
+    // 跟随预览 (F12): its window reads the editor, so it goes first.
+    std::unique_ptr<FollowPreview> m_followPreview;
 };
