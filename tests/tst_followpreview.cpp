@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +141,8 @@ private slots:
     void musicIsNotFetchedAgainWhileEditingAroundIt();
     void pauseStopsAndResumesFollowing();
     void failedBuildIsReportedAndTheNextRefreshRecovers();
+    void deadRendererIsReportedAndTheNextRefreshRecovers();
+    void newWindowLinksOpenInTheUsersBrowser();
     void placeIsRememberedAcrossAReopen();
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
@@ -483,6 +486,49 @@ void TestFollowPreview::failedBuildIsReportedAndTheNextRefreshRecovers()
     QVERIFY(pageContains(QStringLiteral("lostback")));
     QTRY_VERIFY(status->text().isEmpty());
     QVERIFY(keyboardFocusInEditor());
+}
+
+void TestFollowPreview::deadRendererIsReportedAndTheNextRefreshRecovers()
+{
+    editor().replaceAll(QStringLiteral("<p>before</p>"));
+    QVERIFY(openFollow());
+    QVERIFY(pageContains(QStringLiteral("before")));
+    auto *status = qobject_cast<QLabel *>(windowControl(follow(), "状态标签1"));
+    QVERIFY(status);
+    const qint64 renderer = follow()->browser().rendererProcessId();
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("渲染进程被结束了")),
+                             WebTimeout);
+
+    QVERIFY(typeAtEnd(QStringLiteral("<p>after</p>"), QStringLiteral("beforeafter")));
+    QTRY_VERIFY(status->text().isEmpty());
+    QVERIFY(follow()->browser().rendererProcessId() != renderer);
+    QVERIFY(keyboardFocusInEditor());
+}
+
+void TestFollowPreview::newWindowLinksOpenInTheUsersBrowser()
+{
+    editor().replaceAll(QStringLiteral("<a id=\"blank\" href=\"http://web.test/page2.html\" "
+                                       "target=\"_blank\" style=\"font-size: 40px\">新窗口</a>"));
+    QVERIFY(openFollow());
+    QVERIFY(pageContains(QStringLiteral("新窗口")));
+    const QVariantList centre =
+        evaluate(follow()->browser(),
+                 QStringLiteral("(function () { var r = document.getElementById('blank')"
+                                ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + "
+                                "r.height / 2]; })()"))
+            .toList();
+    QCOMPARE(centre.size(), 2);
+    // The widget Chromium draws the page into and takes the mouse from.
+    QWidget *view = follow()->browser().widget()->focusProxy();
+    QWidget *surface = view ? view->focusProxy() : nullptr;
+    QVERIFY(surface);
+    QTest::mouseClick(surface, Qt::LeftButton, {},
+                      QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.shellOpener.opened,
+                              QList<QUrl>{QUrl(QStringLiteral("http://web.test/page2.html"))},
+                              WebTimeout);
 }
 
 void TestFollowPreview::placeIsRememberedAcrossAReopen()

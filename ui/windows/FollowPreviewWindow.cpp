@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -22,7 +23,7 @@
 namespace {
 
 const QSize DefaultSize(480, 500);
-// How long after showing an activation counts as brought by the showing, not by the user.
+// How long after showing or refreshing an activation counts as brought by it.
 constexpr int HandBackMs = 1000;
 
 QString caption()
@@ -116,8 +117,7 @@ void FollowPreviewWindow::showBeside(const QWidget &mainWindow)
         resize(size);
         move(placeBeside(frame, size, screen->availableGeometry()).topLeft());
     }
-    m_handBackTo = QApplication::activeWindow();
-    m_handBackUntil.setRemainingTime(HandBackMs);
+    armHandBack();
     show();
     refresh();
 }
@@ -125,11 +125,12 @@ void FollowPreviewWindow::showBeside(const QWidget &mainWindow)
 void FollowPreviewWindow::changeEvent(QEvent *e)
 {
     // Some window systems activate every window they show, whatever it asks for (Qt's
-    // offscreen platform always does; so do window managers that ignore the request). The
-    // activation that the showing brought is handed back at once, so the caret stays where
-    // the typing goes on; one the user brings later, by a click, is the user's.
+    // offscreen platform always does; so do window managers that ignore the request), and
+    // Qt WebEngine shows a new view of its own when a page gets a new renderer. An
+    // activation that showing or refreshing brought is handed back at once, so the caret
+    // stays where the typing goes on; one the user brings, by a click here, is the user's.
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_handBackTo &&
-        !m_handBackUntil.hasExpired()) {
+        !m_handBackUntil.hasExpired() && !frameGeometry().contains(QCursor::pos())) {
         QMetaObject::invokeMethod(m_handBackTo, &QWidget::activateWindow, Qt::QueuedConnection);
         m_handBackTo = nullptr;
     }
@@ -140,6 +141,15 @@ void FollowPreviewWindow::closeEvent(QCloseEvent *e)
 {
     platform::settings::followPreviewGeometry().set(saveGeometry());
     QWidget::closeEvent(e);
+}
+
+void FollowPreviewWindow::armHandBack()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == this)
+        return;
+    m_handBackTo = active;
+    m_handBackUntil.setRemainingTime(HandBackMs);
 }
 
 void FollowPreviewWindow::textChanged()
@@ -175,6 +185,7 @@ void FollowPreviewWindow::refresh()
     }
     m_busy = true;
     ++m_refreshes;
+    armHandBack();
     m_browser->showPageInPlace(path, *page,
                                [this](platform::InPlaceOutcome outcome) { refreshDone(outcome); });
 }

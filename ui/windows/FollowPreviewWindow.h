@@ -71,6 +71,8 @@ private:
     void openInUserBrowser(const QUrl &address);
     void showRendererEnded(platform::RendererEnd how);
     void showStatus(const QString &text, bool trouble);
+    // Notes the active window, to hand an activation that follows back to it (changeEvent).
+    void armHandBack();
 
     platform::ScintillaEditor &m_editor;
     const WorkFolder &m_workFolder;
@@ -83,8 +85,8 @@ private:
     bool m_changedMeanwhile = false;
     bool m_outOfDate = false; // the text changed since the page shown was built
     int m_refreshes = 0;
-    // The window that was active when this one was shown, and how long an activation still
-    // counts as the one the showing caused (see changeEvent).
+    // The window that was active when this one was shown or last refreshed, and how long an
+    // activation still counts as one that the showing or refreshing caused (see changeEvent).
     QPointer<QWidget> m_handBackTo;
     QDeadlineTimer m_handBackUntil;
 };
