@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -18,6 +19,14 @@ enum class RendererEnd
     Killed, // ended from outside: the system ran out of memory, someone killed it
     ExitedAbnormally,
     FailedToStart, // the browser's helper processes are gone; no page can start any more
+};
+
+// What became of a page handed to showPageInPlace.
+enum class InPlaceOutcome
+{
+    Updated,  // the shown document was changed in place: players and scroll untouched
+    Reloaded, // the page was loaded afresh (first page, head or scripts changed, new folder)
+    Failed,   // the page could not be shown (its load failed, the renderer is gone)
 };
 
 // An embedded web browser made by the browser module. Nothing here is a QObject, so the
@@ -48,6 +57,21 @@ public:
                                std::function<void(const QVariant &)> done) = 0;
     // The process id of the page's renderer, 0 while it has none; for checks.
     virtual qint64 rendererProcessId() const = 0;
+
+    // Shows `page` (the bytes of a whole page) as if it were the file `virtualPath`, which
+    // need not exist: the bytes are served from memory, nothing is written, and the page is
+    // confined to that path's folder as a page shown by navigateToLocalFile is. When the
+    // browser already shows a page at that path, its body is updated in place where the
+    // markup changed, so untouched players keep playing and the scroll stays; it reloads
+    // (keeping the scroll) when the head or a script changed. `done` reports which, later on
+    // the UI thread, and is called once.
+    virtual void showPageInPlace(const QString &virtualPath, const QByteArray &page,
+                                 std::function<void(InPlaceOutcome)> done) = 0;
+    // The page's scroll position in CSS pixels, as last reported by the renderer.
+    virtual QPointF scrollPosition() const = 0;
+    // Off: loading or updating a page never moves the keyboard focus into the browser (a
+    // click of the user's still does).
+    virtual void setTakesFocusOnLoad(bool takes) = 0;
 
     // Asks the browser's media elements which of these media types they can play: each type
     // maps to canPlayType()'s answer ("probably", "maybe" or "" for no). The answers arrive
@@ -83,5 +107,5 @@ void setBrowserModuleFile(const QString &file);
 } // namespace platform
 
 // The interface's version: a module built against another one is refused, not called.
-#define OstrelHtmlBrowserFactory_iid "org.ostrel.OstrelHtml.BrowserFactory/2.0"
+#define OstrelHtmlBrowserFactory_iid "org.ostrel.OstrelHtml.BrowserFactory/3.0"
 Q_DECLARE_INTERFACE(platform::BrowserFactory, OstrelHtmlBrowserFactory_iid)

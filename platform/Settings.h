@@ -103,5 +103,12 @@ inline SettingValue<QString> forumSoftware()
     return {QStringLiteral("forum/software"), QStringLiteral("DiscuzX")};
 }
 
+// Where the follow preview window was and how large, as QWidget::saveGeometry() keeps it;
+// none until it has been closed once.
+inline SettingValue<QByteArray> followPreviewGeometry()
+{
+    return {QStringLiteral("followPreview/geometry"), QByteArray()};
+}
+
 } // namespace settings
 } // namespace platform

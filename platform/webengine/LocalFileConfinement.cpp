@@ -166,6 +166,8 @@ LocalFileConfinement::judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceT
         // The page itself, or a plain link to another page beside it: what it shows is shown to
         // the user, and the page that asked for it is gone. Never as file://, where it could
         // read its neighbours.
+        if (!isFile && m_memoryPages.contains(path))
+            return m_folders.contains(folderOf(path)) ? Verdict::Allow : Verdict::Block;
         if (!isInPreviewedFolder(path))
             return Verdict::Block;
         return isFile ? Verdict::ShowUnderPreviewScheme : Verdict::Allow;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWebEngineUrlRequestInterceptor>
 
+class MemoryPages;
+
 // Keeps previewed pages away from the user's files and machine. It filters every request of
 // the preview's profile, whatever made it: the page, its frames, and workers of every kind,
 // which a filter of the page alone does not see.
@@ -23,7 +25,11 @@ class LocalFileConfinement : public QWebEngineUrlRequestInterceptor
     Q_OBJECT
 
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    // A page of `memoryPages` counts as a page in its folder though no file holds it.
+    LocalFileConfinement(const MemoryPages &memoryPages, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_memoryPages(memoryPages)
+    {
+    }
 
     // A browser is about to show the page file at `path`: its folder may be served while any
     // browser shows a page there. `previous` is the page the same browser showed before, if
@@ -52,5 +58,6 @@ private:
     bool isInPreviewedFolder(const QString &file) const;
     static QString folderOf(const QString &pagePath);
 
+    const MemoryPages &m_memoryPages;
     QHash<QString, int> m_folders; // canonical folder -> pages shown from it
 };

@@ -1,5 +1,7 @@
 #include "PreviewScheme.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -47,6 +49,11 @@ QString toLocalFile(const QUrl &url)
 
 } // namespace previewscheme
 
+QString MemoryPages::key(const QString &path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
 void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     if (job->requestMethod() != "GET") {
@@ -54,6 +61,14 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         return;
     }
     const QString path = previewscheme::toLocalFile(job->requestUrl());
+    if (!path.isEmpty() && m_memoryPages.contains(path)) {
+        auto *buffer = new QBuffer;
+        buffer->setData(m_memoryPages.page(path));
+        buffer->open(QIODevice::ReadOnly);
+        connect(job, &QObject::destroyed, buffer, &QObject::deleteLater);
+        job->reply("text/html", buffer);
+        return;
+    }
     // A FIFO or a device would block the read or never end; only regular files are served.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
@@ -27,8 +29,24 @@ QString toLocalFile(const QUrl &url);
 
 } // namespace previewscheme
 
-// Serves the scheme's addresses from the local files they name. What may be served is the
-// request filter's decision (LocalFileConfinement, which sees each request's kind and runs
+// Pages kept in memory under a path of the local file system that need not exist there: the
+// follow preview's page, which no file on disk ever holds, so nothing is left behind after a
+// crash. Relative addresses in it resolve in the path's folder as for a file there.
+class MemoryPages
+{
+public:
+    void put(const QString &path, const QByteArray &page) { m_pages.insert(key(path), page); }
+    void remove(const QString &path) { m_pages.remove(key(path)); }
+    bool contains(const QString &path) const { return m_pages.contains(key(path)); }
+    QByteArray page(const QString &path) const { return m_pages.value(key(path)); }
+
+private:
+    static QString key(const QString &path);
+    QHash<QString, QByteArray> m_pages;
+};
+
+// Serves the scheme's addresses from the local files they name, or from memory. What may be served
+// is the request filter's decision (LocalFileConfinement, which sees each request's kind and runs
 // first); this only refuses what no filter should have let through: anything but a regular
 // file, and any method but GET.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
@@ -36,6 +54,12 @@ class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
     Q_OBJECT
 
 public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    PreviewSchemeHandler(const MemoryPages &memoryPages, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent), m_memoryPages(memoryPages)
+    {
+    }
     void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+private:
+    const MemoryPages &m_memoryPages;
 };

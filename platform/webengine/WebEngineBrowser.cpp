@@ -1,15 +1,19 @@
 #include "WebEngineBrowser.h"
 
+#include "InPlaceUpdate.h"
 #include "LocalFileConfinement.h"
 #include "PageDialogs.h"
 #include "PreviewPage.h"
 #include "PreviewScheme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -22,17 +26,18 @@ struct PreviewProfile
 {
     QWebEngineProfile *profile = nullptr;
     LocalFileConfinement *confinement = nullptr;
+    MemoryPages memoryPages;
 };
 
 PreviewProfile &previewProfile()
 {
-    static PreviewProfile shared = [] {
-        PreviewProfile made;
+    static PreviewProfile made;
+    static const bool ready = [] {
         made.profile = new QWebEngineProfile(qApp); // no storage name: off the record
-        made.confinement = new LocalFileConfinement(made.profile);
+        made.confinement = new LocalFileConfinement(made.memoryPages, made.profile);
         made.profile->setUrlRequestInterceptor(made.confinement);
-        made.profile->installUrlSchemeHandler(previewscheme::Name,
-                                              new PreviewSchemeHandler(made.profile));
+        made.profile->installUrlSchemeHandler(
+            previewscheme::Name, new PreviewSchemeHandler(made.memoryPages, made.profile));
 
         // The preview must show what the forum shows: pictures and music from the web, and
         // music that starts on its own. A page reads no local file by address of its own.
@@ -42,9 +47,10 @@ PreviewProfile &previewProfile()
         settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         // A file or link dropped on the view opens in it.
         settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, true);
-        return made;
+        return true;
     }();
-    return shared;
+    Q_UNUSED(ready);
+    return made;
 }
 
 } // namespace
@@ -63,6 +69,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
     m_view->setAcceptDrops(true);
 
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (m_memoryPageLoading)
+            memoryPageLoaded(ok);
         if (m_loadFinished)
             m_loadFinished(ok);
     });
@@ -70,6 +78,14 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
 
 WebEngineBrowser::~WebEngineBrowser()
 {
+    // The view goes first, while this object is whole: script answers it gives on its way out
+    // find no request waiting.
+    m_inPlaceDone = {};
+    ++m_inPlaceRequest;
+    delete m_view;
+    m_view = nullptr;
+    if (!m_memoryPath.isEmpty())
+        previewProfile().memoryPages.remove(m_memoryPath);
     if (!m_shownFile.isEmpty())
         m_confinement->forgetPage(m_shownFile);
 }
@@ -125,6 +141,110 @@ qint64 WebEngineBrowser::rendererProcessId() const
     return m_view->page()->renderProcessPid();
 }
 
+QPointF WebEngineBrowser::scrollPosition() const
+{
+    return m_view->page()->scrollPosition();
+}
+
+void WebEngineBrowser::setTakesFocusOnLoad(bool takes)
+{
+    m_view->page()->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, takes);
+}
+
+void WebEngineBrowser::showPageInPlace(const QString &virtualPath, const QByteArray &page,
+                                       std::function<void(platform::InPlaceOutcome)> done)
+{
+    // One request at a time: one still under way is over.
+    if (m_inPlaceDone)
+        finishInPlace(platform::InPlaceOutcome::Failed);
+    const quint64 request = ++m_inPlaceRequest;
+    m_inPlaceDone = std::move(done);
+
+    MemoryPages &memoryPages = previewProfile().memoryPages;
+    const bool samePath = virtualPath == m_memoryPath;
+    if (!samePath && !m_memoryPath.isEmpty())
+        memoryPages.remove(m_memoryPath);
+    m_memoryPath = virtualPath;
+    // A reload, whatever starts it, shows the newest bytes.
+    memoryPages.put(virtualPath, page);
+
+    // Still the page it was sent to, not one the user went on to from a link.
+    const bool stillShown =
+        QDir::cleanPath(previewscheme::toLocalFile(m_view->url())) == QDir::cleanPath(virtualPath);
+    if (!samePath || !m_memoryPageLive || !stillShown) {
+        loadMemoryPage(samePath);
+        return;
+    }
+    if (page == m_memoryPageShown) {
+        finishInPlace(platform::InPlaceOutcome::Updated);
+        return;
+    }
+    // Decoded here as the page's gb2312 label makes the browser decode it.
+    QStringDecoder before("GBK"), after("GBK");
+    if (!before.isValid() || !after.isValid()) {
+        loadMemoryPage(true);
+        return;
+    }
+    const QString script =
+        inPlaceUpdateScript(before.decode(m_memoryPageShown), after.decode(page));
+    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                  [this, request, page](const QVariant &answer) {
+                                      if (request != m_inPlaceRequest)
+                                          return;
+                                      if (answer.toString() == QLatin1String("updated")) {
+                                          m_memoryPageShown = page;
+                                          finishInPlace(platform::InPlaceOutcome::Updated);
+                                      } else {
+                                          loadMemoryPage(true);
+                                      }
+                                  });
+}
+
+void WebEngineBrowser::loadMemoryPage(bool keepScroll)
+{
+    m_scrollToRestore =
+        keepScroll && m_memoryPageLive ? m_view->page()->scrollPosition() : QPointF();
+    m_memoryPageLive = false;
+    m_memoryPageLoading = true;
+    m_memoryPageShown = previewProfile().memoryPages.page(m_memoryPath);
+    m_confinement->showPage(m_memoryPath, m_shownFile);
+    m_shownFile = m_memoryPath;
+    m_view->load(previewscheme::fromLocalFile(m_memoryPath));
+}
+
+void WebEngineBrowser::memoryPageLoaded(bool ok)
+{
+    m_memoryPageLoading = false;
+    m_memoryPageLive = ok;
+    if (!ok) {
+        finishInPlace(platform::InPlaceOutcome::Failed);
+        return;
+    }
+    if (m_scrollToRestore.isNull()) {
+        finishInPlace(platform::InPlaceOutcome::Reloaded);
+        return;
+    }
+    const quint64 request = m_inPlaceRequest;
+    m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)")
+                                      .arg(m_scrollToRestore.x())
+                                      .arg(m_scrollToRestore.y()),
+                                  QWebEngineScript::ApplicationWorld,
+                                  [this, request](const QVariant &) {
+                                      if (request == m_inPlaceRequest)
+                                          finishInPlace(platform::InPlaceOutcome::Reloaded);
+                                  });
+}
+
+void WebEngineBrowser::finishInPlace(platform::InPlaceOutcome outcome)
+{
+    if (!m_inPlaceDone)
+        return;
+    // Taken out first: the handler may hand in the next page at once.
+    auto done = std::move(m_inPlaceDone);
+    m_inPlaceDone = {};
+    done(outcome);
+}
+
 void WebEngineBrowser::installPreviewPage()
 {
     m_dialogs = new PageDialogs(this);
@@ -142,7 +262,14 @@ void WebEngineBrowser::installPreviewPage()
             });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status == QWebEnginePage::NormalTerminationStatus || !m_rendererEnded)
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                // Nothing more of the page answers: the next page is loaded afresh.
+                m_memoryPageLive = false;
+                m_memoryPageLoading = false;
+                ++m_inPlaceRequest;
+                finishInPlace(platform::InPlaceOutcome::Failed);
+                if (!m_rendererEnded)
                     return;
                 using platform::RendererEnd;
                 switch (status) {

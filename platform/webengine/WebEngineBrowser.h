@@ -27,11 +27,20 @@ public:
     void readPlainText(std::function<void(const QString &)> done) override;
     void runJavaScript(const QString &script, std::function<void(const QVariant &)> done) override;
     qint64 rendererProcessId() const override;
+    void showPageInPlace(const QString &virtualPath, const QByteArray &page,
+                         std::function<void(platform::InPlaceOutcome)> done) override;
+    QPointF scrollPosition() const override;
+    void setTakesFocusOnLoad(bool takes) override;
 
 private:
     // The page that keeps a previewed fragment in its place: confined to its folder, its
     // dialogs drawn over it, new windows handed out, a dead renderer reported.
     void installPreviewPage();
+
+    // The page in memory: loaded afresh, keeping the scroll position when asked.
+    void loadMemoryPage(bool keepScroll);
+    void memoryPageLoaded(bool ok);
+    void finishInPlace(platform::InPlaceOutcome outcome);
 
     QWebEngineView *m_view = nullptr;
     PageDialogs *m_dialogs = nullptr;
@@ -40,4 +49,14 @@ private:
     std::function<void(bool)> m_loadFinished;
     std::function<void(const QUrl &)> m_newWindow;
     std::function<void(platform::RendererEnd)> m_rendererEnded;
+
+    // showPageInPlace: the page's path, the bytes the document now shows, and the request
+    // under way, whose answers count only while it is the latest.
+    QString m_memoryPath;
+    QByteArray m_memoryPageShown;
+    bool m_memoryPageLive = false; // the document is the memory page, loaded and alive
+    bool m_memoryPageLoading = false;
+    QPointF m_scrollToRestore;
+    quint64 m_inPlaceRequest = 0;
+    std::function<void(platform::InPlaceOutcome)> m_inPlaceDone;
 };

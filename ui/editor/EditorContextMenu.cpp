@@ -4,6 +4,9 @@
 #include "platform/ScintillaEditor.h"
 #include "ui/editor/EditorOperations.h"
 
+#include <QAction>
+#include <QKeySequence>
+
 EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
                                      const std::function<void()> &openFile)
     : QMenu(&editor)
@@ -27,4 +30,15 @@ EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
         addSeparator();
         addAction(QStringLiteral("打开..."), this, openFile);
     }
+}
+
+void EditorContextMenu::addFollowPreviewItem(bool open, const std::function<void()> &toggle)
+{
+    addSeparator();
+    QAction *action = addAction(QStringLiteral("跟随预览"), this, toggle);
+    action->setCheckable(true);
+    action->setChecked(open);
+    // Shown beside the item; the key itself belongs to the main window.
+    action->setShortcut(QKeySequence(Qt::Key_F12));
+    action->setShortcutContext(Qt::WidgetShortcut);
 }

@@ -18,4 +18,8 @@ public:
     // `openFile`, when given, is the item "打开...", which the window behind the editor runs.
     explicit EditorContextMenu(platform::ScintillaEditor &editor,
                                const std::function<void()> &openFile = {});
+
+    // The checkable item 跟随预览 (F12), ticked while the follow preview is open; `toggle`
+    // opens or closes it.
+    void addFollowPreviewItem(bool open, const std::function<void()> &toggle);
 };

@@ -2,6 +2,7 @@
 
 #include "ForumSettingsDialog.h"
 #include "DraftListWindow.h"
+#include "FollowPreviewWindow.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "NetMusicDialog.h"
@@ -77,6 +78,8 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_drafts->flush(); });
 #endif
+    m_followPreview = std::make_unique<FollowPreview>(
+        *this, *m_editor, m_workFolder, m_services.messageBoxes, m_services.shellOpener);
 }
 
 MainWindow::~MainWindow() = default;
@@ -172,6 +175,7 @@ void MainWindow::showEditorMenu(const QPoint &at)
     menu.addAction(QStringLiteral("插入网络音乐..."), this, &MainWindow::insertNetMusic)
         ->setShortcut(NetMusicKey);
     menu.addAction(QStringLiteral("论坛设置..."), this, &MainWindow::editForumSettings);
+    menu.addFollowPreviewItem(m_followPreview->isOpen(), [this] { m_followPreview->toggle(); });
     menu.exec(at);
 }
 
@@ -226,6 +230,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    m_followPreview->close();
     QWidget::closeEvent(e);
 }
 

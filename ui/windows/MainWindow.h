@@ -23,6 +23,7 @@ class ScintillaEditor;
 
 class CodeChecker;
 class FindReplace;
+class FollowPreview;
 class HtmlColouring;
 
 // The seams through which MainWindow reaches what blocks or leaves the process. They
@@ -60,6 +61,7 @@ public:
     CodeChecker &codeChecker() const { return *m_codeChecker; }
     HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
     WorkFolder &workFolder() { return m_workFolder; }
+    FollowPreview &followPreview() const { return *m_followPreview; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
     // The 查找 / 替换 window, made at its first use (Ctrl+F, Ctrl+H).
     FindReplace &findReplace();
@@ -94,4 +96,6 @@ private:
     std::unique_ptr<HtmlColouring> m_htmlColouring;
     FindReplace *m_findReplace = nullptr;
     QPixmap m_background;
+    // 跟随预览 (F12): its window reads the editor, so it goes first.
+    std::unique_ptr<FollowPreview> m_followPreview;
 };

@@ -1,0 +1,301 @@
+#include "FollowPreviewWindow.h"
+
+#include "document/Capture.h"
+#include "document/FollowPage.h"
+#include "document/WorkFolder.h"
+#include "platform/BrowserModule.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ScintillaEditor.h"
+#include "platform/Settings.h"
+#include "platform/ShellOpener.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize DefaultSize(480, 500);
+// How long after showing or refreshing an activation counts as brought by it.
+constexpr int HandBackMs = 1000;
+
+QString caption()
+{
+    return QStringLiteral("跟随预览");
+}
+
+} // namespace
+
+FollowPreviewWindow::FollowPreviewWindow(platform::BrowserFactory &browsers,
+                                         platform::ScintillaEditor &editor,
+                                         const WorkFolder &workFolder,
+                                         platform::ShellOpener &opener)
+    : QWidget(nullptr, Qt::Window), m_editor(editor), m_workFolder(workFolder), m_opener(opener)
+{
+    setWindowTitle(caption());
+    setAccessibleName(caption());
+    // The caret stays in the editor: showing this window activates nothing, and neither does a
+    // page loaded or updated in it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // It goes with the main window and never keeps the program running on its own.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_browser = browsers.createBrowser(this);
+    m_browser->setTakesFocusOnLoad(false);
+    m_browser->widget()->setAccessibleName(QStringLiteral("跟随预览页面"));
+
+    m_pause = new QCheckBox(QStringLiteral("暂停刷新"), this);
+    m_pause->setObjectName(QStringLiteral("暂停刷新1"));
+    m_pause->setAccessibleName(QStringLiteral("暂停刷新"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("状态标签1"));
+    m_status->setAccessibleName(QStringLiteral("跟随预览状态"));
+    m_status->setWordWrap(true);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_pause);
+    bottom->addWidget(m_status, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_browser->widget(), 1);
+    layout->addLayout(bottom);
+
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(PauseMs);
+    connect(&m_typingPause, &QTimer::timeout, this, &FollowPreviewWindow::refresh);
+    connect(&m_editor, &platform::ScintillaEditor::textEdited, this,
+            &FollowPreviewWindow::textChanged);
+    connect(m_pause, &QCheckBox::toggled, this, &FollowPreviewWindow::setPaused);
+    // F12 closes it from here too, as it opened it from the main window.
+    connect(new QShortcut(QKeySequence(Qt::Key_F12), this), &QShortcut::activated, this,
+            &QWidget::close);
+
+    m_browser->setNewWindowHandler([this](const QUrl &address) { openInUserBrowser(address); });
+    m_browser->setRendererEndedHandler(
+        [this](platform::RendererEnd how) { showRendererEnded(how); });
+}
+
+FollowPreviewWindow::~FollowPreviewWindow()
+{
+    // The browser goes first, while this window is whole: a page on its way reports nothing.
+    m_browser->setNewWindowHandler({});
+    m_browser->setRendererEndedHandler({});
+    delete m_browser->widget();
+}
+
+QRect FollowPreviewWindow::placeBeside(const QRect &mainFrame, const QSize &frameSize,
+                                       const QRect &screen)
+{
+    const int width = frameSize.width(), height = frameSize.height();
+    int x;
+    if (mainFrame.right() + width <= screen.right())
+        x = mainFrame.right() + 1;
+    else if (mainFrame.left() - width >= screen.left())
+        x = mainFrame.left() - width;
+    else // over the main window, at its right edge, so its left part stays in sight
+        x = mainFrame.right() + 1 - width;
+    x = qMax(screen.left(), qMin(x, screen.right() + 1 - width));
+    const int y = qMax(screen.top(), qMin(mainFrame.top(), screen.bottom() + 1 - height));
+    return QRect(QPoint(x, y), frameSize);
+}
+
+void FollowPreviewWindow::showBeside(const QWidget &mainWindow)
+{
+    const QByteArray remembered = platform::settings::followPreviewGeometry().get();
+    if (remembered.isEmpty() || !restoreGeometry(remembered)) {
+        QScreen *screen = mainWindow.screen();
+        const QRect frame = mainWindow.frameGeometry();
+        const QSize size(DefaultSize.width(), qMax(DefaultSize.height(), frame.height()));
+        resize(size);
+        move(placeBeside(frame, size, screen->availableGeometry()).topLeft());
+    }
+    armHandBack();
+    show();
+    refresh();
+}
+
+void FollowPreviewWindow::changeEvent(QEvent *e)
+{
+    // Some window systems activate every window they show, whatever it asks for (Qt's
+    // offscreen platform always does; so do window managers that ignore the request), and
+    // Qt WebEngine shows a new view of its own when a page gets a new renderer. An
+    // activation that showing or refreshing brought is handed back at once, so the caret
+    // stays where the typing goes on; one the user brings, by a click here, is the user's.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_handBackTo &&
+        !m_handBackUntil.hasExpired() && !frameGeometry().contains(QCursor::pos())) {
+        QMetaObject::invokeMethod(m_handBackTo, &QWidget::activateWindow, Qt::QueuedConnection);
+        m_handBackTo = nullptr;
+    }
+    QWidget::changeEvent(e);
+}
+
+void FollowPreviewWindow::closeEvent(QCloseEvent *e)
+{
+    platform::settings::followPreviewGeometry().set(saveGeometry());
+    QWidget::closeEvent(e);
+}
+
+void FollowPreviewWindow::armHandBack()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || active == this)
+        return;
+    m_handBackTo = active;
+    m_handBackUntil.setRemainingTime(HandBackMs);
+}
+
+void FollowPreviewWindow::textChanged()
+{
+    m_outOfDate = true;
+    if (m_pause->isChecked()) {
+        showStatus(QStringLiteral("已暂停刷新，页面不是最新的。"), false);
+        return;
+    }
+    // Each change starts the pause again: the page follows when typing rests.
+    m_typingPause.start();
+}
+
+void FollowPreviewWindow::refresh()
+{
+    if (m_busy) {
+        // One more page once this one is shown, however many changes come meanwhile.
+        m_changedMeanwhile = true;
+        return;
+    }
+    m_outOfDate = false;
+    const platform::Result<QByteArray> page = BuildFollowPage(m_editor);
+    if (!page) {
+        showStatus(page.error().message.simplified(), true);
+        emit refreshed();
+        return;
+    }
+    const QString path = followPagePath(m_workFolder);
+    if (path.isEmpty()) {
+        showStatus(QStringLiteral("工作文件夹已不存在，页面无法更新。"), true);
+        emit refreshed();
+        return;
+    }
+    m_busy = true;
+    ++m_refreshes;
+    armHandBack();
+    m_browser->showPageInPlace(path, *page,
+                               [this](platform::InPlaceOutcome outcome) { refreshDone(outcome); });
+}
+
+void FollowPreviewWindow::refreshDone(platform::InPlaceOutcome outcome)
+{
+    m_busy = false;
+    if (outcome == platform::InPlaceOutcome::Failed)
+        showStatus(QStringLiteral("页面未能显示，下次刷新时再试。"), true);
+    else if (m_pause->isChecked() && m_outOfDate)
+        showStatus(QStringLiteral("已暂停刷新，页面不是最新的。"), false);
+    else
+        showStatus(QString(), false);
+    emit refreshed();
+    if (m_changedMeanwhile) {
+        m_changedMeanwhile = false;
+        if (!m_pause->isChecked())
+            refresh();
+    }
+}
+
+void FollowPreviewWindow::setPaused(bool paused)
+{
+    if (paused) {
+        m_typingPause.stop();
+        showStatus(m_outOfDate ? QStringLiteral("已暂停刷新，页面不是最新的。")
+                               : QStringLiteral("已暂停刷新。"),
+                   false);
+        return;
+    }
+    showStatus(QString(), false);
+    refresh();
+}
+
+void FollowPreviewWindow::openInUserBrowser(const QUrl &address)
+{
+    // Web addresses only: the desktop's "open" of a local file or of another scheme could
+    // start a program.
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        m_opener.open(address);
+}
+
+void FollowPreviewWindow::showRendererEnded(platform::RendererEnd how)
+{
+    using platform::RendererEnd;
+    if (how == RendererEnd::FailedToStart) {
+        showStatus(QStringLiteral("浏览器的辅助进程已退出，本次运行中无法再显示预览。"
+                                  "请保存代码，然后重新启动本程序。"),
+                   true);
+        return;
+    }
+    const QString what = how == RendererEnd::Crashed ? QStringLiteral("崩溃了")
+                         : how == RendererEnd::Killed ? QStringLiteral("被结束了（可能是内存不足）")
+                                                      : QStringLiteral("意外退出了");
+    showStatus(
+        QStringLiteral("预览页面的渲染进程%1，页面无法再显示。下次刷新时会重新显示。").arg(what),
+        true);
+}
+
+void FollowPreviewWindow::showStatus(const QString &text, bool trouble)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(trouble ? QStringLiteral("color: #c00000;") : QString());
+}
+
+FollowPreview::FollowPreview(QWidget &mainWindow, platform::ScintillaEditor &editor,
+                             const WorkFolder &workFolder, platform::MessageBoxes &messageBoxes,
+                             platform::ShellOpener &opener)
+    : m_mainWindow(mainWindow), m_editor(editor), m_workFolder(workFolder),
+      m_messageBoxes(messageBoxes), m_opener(opener)
+{
+    // Wherever the focus is in the main window.
+    connect(new QShortcut(QKeySequence(Qt::Key_F12), &mainWindow), &QShortcut::activated, this,
+            &FollowPreview::toggle);
+}
+
+FollowPreview::~FollowPreview()
+{
+    close();
+    // At once, not later: the window reads the editor, which goes with the main window.
+    delete m_window;
+}
+
+void FollowPreview::toggle()
+{
+    if (isOpen())
+        close();
+    else
+        open();
+}
+
+void FollowPreview::open()
+{
+    if (isOpen())
+        return;
+    QString why;
+    platform::BrowserFactory *browsers = platform::loadBrowserModule(&why);
+    if (!browsers) {
+        m_messageBoxes.showError(
+            caption(),
+            QStringLiteral("无法载入跟随预览的浏览器模块，预览窗口不能打开。\n\n%1").arg(why));
+        return;
+    }
+    m_window = new FollowPreviewWindow(*browsers, m_editor, m_workFolder, m_opener);
+    m_window->showBeside(m_mainWindow);
+}
+
+void FollowPreview::close()
+{
+    if (m_window)
+        m_window->close();
+}
