@@ -7,6 +7,7 @@
 #include "platform/EightBitText.h"
 #include "platform/Settings.h"
 #include "snippets/NetMusic.h"
+#include "ui/editor/CheckReportWindow.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/EditorOperations.h"
 #include "ui/editor/ForumSettings.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -316,11 +318,18 @@ bool TestForumDialogs::setForum(int maxBytes, const QString &encoding)
 
 QString TestForumDialogs::checkCode()
 {
-    m_fixture.messageBoxes.shown.clear();
-    if (!chooseFromEditorMenu(QStringLiteral("检查代码")) ||
-        m_fixture.messageBoxes.shown.size() != 1)
+    // The report window: its header lines, then a line for each finding.
+    if (!chooseFromEditorMenu(QStringLiteral("检查代码")))
         return QString();
-    return m_fixture.messageBoxes.shown[0].text;
+    const auto *report = m_fixture.window->findChild<CheckReportWindow *>();
+    if (!report || !report->isVisible())
+        return QString();
+    QStringList lines{report->findChild<QLabel *>(QStringLiteral("检查结果说明"))->text()};
+    const QTableWidget &list = report->list();
+    for (int row = 0; row < list.rowCount(); ++row)
+        lines << QStringLiteral("第 %1 行：%2")
+                     .arg(list.item(row, 0)->text(), list.item(row, 1)->text());
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TestForumDialogs::forumSettingsReachTheCheck_data()
@@ -358,7 +367,7 @@ void TestForumDialogs::forumSettingsReachTheCheck()
                   platform::toEightBit(QStringLiteral("<p>一二三四五六七八九十</p>")).value());
     // Before: the forum's defaults.
     QCOMPARE(checkCode(),
-             QStringLiteral("帖子长度：27 字节（论坛上限 10000 字节，GBK）\n\n没有发现问题。"));
+             QStringLiteral("帖子长度：27 字节（论坛上限 10000 字节，GBK）\n没有发现问题。"));
 
     QVERIFY(setForum(maxBytes, encoding));
     QCOMPARE(platform::settings::forumMaxBytes().stored(), std::optional<int>(maxBytes));
@@ -369,10 +378,10 @@ void TestForumDialogs::forumSettingsReachTheCheck()
     QCOMPARE(lines.value(0), firstLine);
     const std::vector<Finding> &findings = m_fixture.window->codeChecker().findings();
     if (excess.isEmpty()) {
-        QCOMPARE(lines.mid(1), QStringList({"", QStringLiteral("没有发现问题。")}));
+        QCOMPARE(lines.mid(1), QStringList({QStringLiteral("没有发现问题。")}));
         QVERIFY(findings.empty());
     } else {
-        QCOMPARE(lines.mid(1), QStringList({"", QStringLiteral("发现 1 处问题："),
+        QCOMPARE(lines.mid(1), QStringList({QStringLiteral("发现 1 处问题："),
                                             QStringLiteral("第 1 行：") + excess}));
         QCOMPARE(findings.size(), size_t(1));
         QCOMPARE(findings[0].kind, FindingKind::PostTooLong);

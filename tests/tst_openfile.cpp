@@ -240,6 +240,7 @@ void TestOpenFile::undecodableBytesOpenOnlyWhenTheUserSaysSo()
     QVERIFY(places > 0);
     InsertAtCaret(m_window->editor(), "before");
     const QString before = m_window->workFolder().path();
+    m_boxes.asked.clear();
     m_boxes.answers = {open ? 0 : -1};
 
     QCOMPARE(m_window->openFile(path), open);
