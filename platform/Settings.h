@@ -110,5 +110,11 @@ inline SettingValue<QByteArray> followPreviewGeometry()
     return {QStringLiteral("followPreview/geometry"), QByteArray()};
 }
 
+// Where the 我的片段 window was last; none until it has been closed once.
+inline SettingValue<QPoint> snippetWindowPosition()
+{
+    return {QStringLiteral("snippets/windowPosition")};
+}
+
 } // namespace settings
 } // namespace platform

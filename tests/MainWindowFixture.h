@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeFolderDialog.h"
 #include "FakeMessageBoxes.h"
 #include "FakeOpenDialog.h"
 #include "FakeSaveDialog.h"
@@ -26,9 +27,13 @@ public:
     FakeSaveDialog saveDialog;
     FakeShellOpener shellOpener;
     FakeOpenDialog openDialog;
+    FakeFolderDialog folderDialog;
     std::unique_ptr<MainWindow> window;
 
-    Services services() { return Services{messageBoxes, saveDialog, shellOpener, openDialog}; }
+    Services services()
+    {
+        return Services{messageBoxes, saveDialog, shellOpener, openDialog, &folderDialog};
+    }
     // Where a window starts its work: the work folder when one was entered, else the test's
     // current directory.
     QString startFolder() const { return workFolder ? workFolder->path() : QDir::currentPath(); }

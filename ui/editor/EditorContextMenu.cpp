@@ -3,9 +3,12 @@
 #include "platform/Clipboard.h"
 #include "platform/ScintillaEditor.h"
 #include "ui/editor/EditorOperations.h"
+#include "ui/windows/SnippetLibraryWindow.h"
 
 #include <QAction>
 #include <QKeySequence>
+
+#include <tuple>
 
 EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
                                      const std::function<void()> &openFile)
@@ -41,4 +44,18 @@ void EditorContextMenu::addFollowPreviewItem(bool open, const std::function<void
     // Shown beside the item; the key itself belongs to the main window.
     action->setShortcut(QKeySequence(Qt::Key_F12));
     action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void EditorContextMenu::addSnippetItems(const std::function<void()> &save,
+                                        const std::function<void()> &open)
+{
+    addSeparator();
+    // The keys are shown beside the items; they belong to the main window.
+    for (const auto &[text, keys, run] :
+         {std::tuple{"存为片段...", SnippetLibraryWindow::SaveKey, save},
+          std::tuple{"我的片段...", SnippetLibraryWindow::OpenKey, open}}) {
+        QAction *action = addAction(QString::fromUtf8(text), this, run);
+        action->setShortcut(QKeySequence(keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 }

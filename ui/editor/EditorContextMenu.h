@@ -22,4 +22,7 @@ public:
     // The checkable item 跟随预览 (F12), ticked while the follow preview is open; `toggle`
     // opens or closes it.
     void addFollowPreviewItem(bool open, const std::function<void()> &toggle);
+
+    // 存为片段... (Ctrl+Shift+S) and 我的片段... (Ctrl+Shift+L).
+    void addSnippetItems(const std::function<void()> &save, const std::function<void()> &open);
 };

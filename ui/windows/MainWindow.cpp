@@ -1,17 +1,19 @@
 #include "MainWindow.h"
 
-#include "ForumSettingsDialog.h"
 #include "DraftListWindow.h"
 #include "FollowPreviewWindow.h"
+#include "ForumSettingsDialog.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "NetMusicDialog.h"
 #include "PreviewWindow.h"
+#include "SnippetLibraryWindow.h"
 #include "document/DraftKeeper.h"
 #include "document/OpenPage.h"
 #include "document/PreviewFlow.h"
 #include "platform/CapturedTextBox.h"
 #include "platform/Clipboard.h"
+#include "platform/FolderDialog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
@@ -25,8 +27,8 @@
 #include "ui/editor/CodeHelpMenu.h"
 #include "ui/editor/EditorContextMenu.h"
 #include "ui/editor/EditorOperations.h"
-#include "ui/editor/ForumSettings.h"
 #include "ui/editor/FindReplace.h"
+#include "ui/editor/ForumSettings.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/windows/FileDrops.h"
@@ -157,6 +159,12 @@ void MainWindow::wireButtons()
         connect(new QShortcut(k.keys, this), &QShortcut::activated, this,
                 [this, action = k.action] { (findReplace().*action)(); });
     }
+
+    // 存为片段 and 我的片段 wherever the focus is in the window.
+    connect(new QShortcut(SnippetLibraryWindow::SaveKey, this), &QShortcut::activated, this,
+            [this] { snippetLibrary().saveFromEditor(); });
+    connect(new QShortcut(SnippetLibraryWindow::OpenKey, this), &QShortcut::activated, this,
+            [this] { snippetLibrary().open(); });
 }
 
 FindReplace &MainWindow::findReplace()
@@ -164,6 +172,20 @@ FindReplace &MainWindow::findReplace()
     if (!m_findReplace)
         m_findReplace = new FindReplace(*m_editor, this);
     return *m_findReplace;
+}
+
+SnippetLibraryWindow &MainWindow::snippetLibrary()
+{
+    if (!m_snippetLibrary) {
+        platform::FolderDialog *folders = m_services.folderDialog;
+        if (!folders) {
+            m_systemFolderDialog = std::make_unique<platform::SystemFolderDialog>();
+            folders = m_systemFolderDialog.get();
+        }
+        m_snippetLibrary =
+            new SnippetLibraryWindow(*m_editor, m_services.messageBoxes, *folders, this);
+    }
+    return *m_snippetLibrary;
 }
 
 void MainWindow::showEditorMenu(const QPoint &at)
@@ -175,6 +197,8 @@ void MainWindow::showEditorMenu(const QPoint &at)
     menu.addAction(QStringLiteral("插入网络音乐..."), this, &MainWindow::insertNetMusic)
         ->setShortcut(NetMusicKey);
     menu.addAction(QStringLiteral("论坛设置..."), this, &MainWindow::editForumSettings);
+    menu.addSnippetItems([this] { snippetLibrary().saveFromEditor(); },
+                         [this] { snippetLibrary().open(); });
     menu.addFollowPreviewItem(m_followPreview->isOpen(), [this] { m_followPreview->toggle(); });
     menu.exec(at);
 }

@@ -13,6 +13,7 @@
 class DraftKeeper;
 
 namespace platform {
+class FolderDialog;
 class MessageBoxes;
 class OpenFileDialog;
 class SaveFileDialog;
@@ -25,6 +26,7 @@ class CodeChecker;
 class FindReplace;
 class FollowPreview;
 class HtmlColouring;
+class SnippetLibraryWindow;
 
 // The seams through which MainWindow reaches what blocks or leaves the process. They
 // outlive the window; tests hand in fakes.
@@ -34,6 +36,7 @@ struct Services
     platform::SaveFileDialog &saveDialog;
     platform::ShellOpener &shellOpener; // 超级链接框1 opens the maker's site
     platform::OpenFileDialog &openDialog;
+    platform::FolderDialog *folderDialog = nullptr; // 我的片段's 导入/导出; null: the system's
 };
 
 class MainWindow : public QWidget
@@ -65,6 +68,8 @@ public:
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
     // The 查找 / 替换 window, made at its first use (Ctrl+F, Ctrl+H).
     FindReplace &findReplace();
+    // 我的片段 (Ctrl+Shift+L) and 存为片段 (Ctrl+Shift+S), made at their first use.
+    SnippetLibraryWindow &snippetLibrary();
 
     // 插入网络音乐 wherever the focus is in the window.
     static constexpr QKeyCombination NetMusicKey{Qt::CTRL | Qt::SHIFT | Qt::Key_M};
@@ -95,6 +100,8 @@ private:
     CodeChecker *m_codeChecker = nullptr;
     std::unique_ptr<HtmlColouring> m_htmlColouring;
     FindReplace *m_findReplace = nullptr;
+    SnippetLibraryWindow *m_snippetLibrary = nullptr;
+    std::unique_ptr<platform::FolderDialog> m_systemFolderDialog;
     QPixmap m_background;
     // 跟随预览 (F12): its window reads the editor, so it goes first.
     std::unique_ptr<FollowPreview> m_followPreview;

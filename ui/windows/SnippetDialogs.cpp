@@ -1,0 +1,121 @@
+#include "SnippetDialogs.h"
+
+#include "document/SnippetLibrary.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr Qt::WindowFlags DialogFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+QDialogButtonBox *okCancel(QDialog *dialog, const QString &okText)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(okText);
+    ok->setObjectName(QStringLiteral("确定按钮1"));
+    // Enter is 确定 wherever the focus is.
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(QStringLiteral("取消"));
+    cancel->setObjectName(QStringLiteral("取消按钮1"));
+    cancel->setAutoDefault(false);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace
+
+SnippetNameDialog::SnippetNameDialog(const QString &title, const QString &initialName,
+                                     QWidget *parent)
+    : QDialog(parent, DialogFlags)
+{
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("片段名称"));
+    setWindowModality(Qt::ApplicationModal);
+
+    m_name = new QLineEdit(initialName, this);
+    m_name->setObjectName(QStringLiteral("片段名称1"));
+    m_name->setAccessibleName(QStringLiteral("片段名称"));
+    m_name->setMaxLength(SnippetLibrary::MaxNameLength);
+    m_name->setMinimumWidth(300);
+    m_name->selectAll();
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("名称问题1"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_problem->hide();
+    connect(m_name, &QLineEdit::textEdited, m_problem, &QWidget::hide);
+
+    auto *form = new QFormLayout;
+    auto *label = new QLabel(QStringLiteral("名称(&N)："), this);
+    label->setBuddy(m_name);
+    form->addRow(label, m_name);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_problem);
+    layout->addWidget(okCancel(this, QStringLiteral("确定")));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_name->setFocus();
+}
+
+QString SnippetNameDialog::name() const
+{
+    return m_name->text().trimmed();
+}
+
+void SnippetNameDialog::accept()
+{
+    const QString problem = SnippetLibrary::nameProblem(name());
+    if (!problem.isEmpty()) {
+        m_problem->setText(problem);
+        m_problem->show();
+        m_name->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+SnippetFieldsDialog::SnippetFieldsDialog(const QString &snippetName,
+                                         const QList<SnippetField> &fields, QWidget *parent)
+    : QDialog(parent, DialogFlags), m_fields(fields)
+{
+    setWindowTitle(QStringLiteral("填写片段：%1").arg(snippetName));
+    setObjectName(QStringLiteral("填写片段"));
+    setWindowModality(Qt::ApplicationModal);
+
+    auto *form = new QFormLayout;
+    for (int i = 0; i < fields.size(); ++i) {
+        auto *box = new QLineEdit(fields[i].defaultValue, this);
+        box->setObjectName(QStringLiteral("字段%1").arg(i + 1));
+        box->setAccessibleName(fields[i].name);
+        box->setMinimumWidth(360);
+        auto *label = new QLabel(fields[i].name + QStringLiteral("："), this);
+        label->setBuddy(box);
+        form->addRow(label, box);
+        m_boxes << box;
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(okCancel(this, QStringLiteral("插入")));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (!m_boxes.isEmpty()) {
+        m_boxes.first()->setFocus();
+        m_boxes.first()->selectAll();
+    }
+}
+
+QMap<QString, QString> SnippetFieldsDialog::values() const
+{
+    QMap<QString, QString> values;
+    for (int i = 0; i < m_fields.size(); ++i)
+        values.insert(m_fields[i].name, m_boxes[i]->text());
+    return values;
+}

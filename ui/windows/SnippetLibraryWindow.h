@@ -1,0 +1,91 @@
+#pragma once
+
+#include "document/SnippetLibrary.h"
+
+#include <QKeyCombination>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace platform {
+class FolderDialog;
+class MessageBoxes;
+class ScintillaEditor;
+} // namespace platform
+
+// 我的片段: the member's own snippets, in a window of its own beside the main window. It
+// opens with the filter box focused; typing there narrows the list by name and content, and
+// Enter inserts the selected (or first) match at the main editor's caret as one undo step,
+// as 插入, a double-click or Enter in the list do. A snippet with fields asks for their values
+// first. Deleting can be taken back (撤销) until the window closes.
+class SnippetLibraryWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QKeyCombination SaveKey{Qt::CTRL | Qt::SHIFT | Qt::Key_S};
+    static constexpr QKeyCombination OpenKey{Qt::CTRL | Qt::SHIFT | Qt::Key_L};
+
+    SnippetLibraryWindow(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
+                         platform::FolderDialog &folderDialog, QWidget *mainWindow,
+                         const QString &folder = SnippetLibrary::defaultFolder());
+
+    SnippetLibrary &library() { return m_library; }
+
+    // Shows the window with the list read afresh and the focus in the filter box.
+    void open();
+    // 存为片段: the editor's selection, or its whole text when nothing is selected, under a
+    // name asked for in a small dialog; a name that is taken asks before it replaces.
+    void saveFromEditor();
+    // Inserts the snippet at `index` of the library; false when nothing went in.
+    bool insert(int index);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void reload(const QString &select = QString());
+    void fillList(const QString &select);
+    void applyFilter();
+    void showSelected();
+    void updateButtons();
+    int selectedIndex() const;   // in the library, -1 for none
+    int firstVisibleRow() const; // -1 for none
+    void insertSelectedOrFirst();
+    void renameSelected();
+    void deleteSelected();
+    void undoDelete();
+    void moveSelected(int delta);
+    void importFolder();
+    void exportFolder();
+    void forgetDeleted();
+    void placeWindow();
+    void tell(const QString &text);
+
+    platform::ScintillaEditor &m_editor;
+    platform::MessageBoxes &m_messageBoxes;
+    platform::FolderDialog &m_folderDialog;
+    QWidget *m_mainWindow;
+    SnippetLibrary m_library;
+    QList<SnippetLibrary::Removed> m_removed; // newest last
+    bool m_placed = false;
+
+    QLineEdit *m_filter = nullptr;
+    QListWidget *m_list = nullptr;
+    QPlainTextEdit *m_code = nullptr;
+    QLabel *m_note = nullptr;
+    QPushButton *m_insert = nullptr;
+    QPushButton *m_rename = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_undo = nullptr;
+    QPushButton *m_up = nullptr;
+    QPushButton *m_down = nullptr;
+};
