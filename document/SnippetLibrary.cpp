@@ -1,10 +1,11 @@
 #include "SnippetLibrary.h"
 
+#include "platform/FileSystem.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 using platform::EntryKind;
@@ -79,9 +80,7 @@ SnippetEntry readEntry(const QString &folder, const QString &fileName)
 
 QString SnippetLibrary::defaultFolder()
 {
-    // Follows $XDG_DATA_HOME on Linux, with ~/.local/share when it is unset.
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/ostrelhtml/snippets"));
+    return QDir::cleanPath(platform::userDataFolder() + QStringLiteral("/ostrelhtml/snippets"));
 }
 
 SnippetLibrary::SnippetLibrary(const QString &folder) : m_folder(folder) {}

@@ -17,6 +17,11 @@ Result<void> writeFileAtomically(const QString &path, const QByteArray &bytes);
 // (the message gives both sizes) or Unreadable (the system's reason).
 Result<QByteArray> readFile(const QString &path, qint64 maxSize);
 
+// Where the user's own data of programs goes: $XDG_DATA_HOME, or ~/.local/share when the
+// variable is unset, empty or not an absolute path (as the XDG base directory rules say);
+// elsewhere the system's folder for it.
+QString userDataFolder();
+
 // Whether the program in this folder runs from an install (a package's /usr/bin, a
 // per-user ~/.local/bin, any <prefix>/bin) rather than from a folder of its own (unpacked
 // there, or the build folder). Installed when the folder is not writable (even root's

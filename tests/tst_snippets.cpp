@@ -93,6 +93,7 @@ private slots:
     void fields();
 
     // The library on disk.
+    void libraryFolderFollowsXdgDataHome();
     void fileNames_data();
     void fileNames();
     void saveRenameDeleteReorderSurviveReload();
@@ -176,6 +177,21 @@ void TestSnippets::fields()
     QCOMPARE(found, expectedFields);
     QCOMPARE(fillSnippetFields(text, xs), filledWithX);
     QCOMPARE(fillSnippetFields(text, {}), filledWithDefaults);
+}
+
+void TestSnippets::libraryFolderFollowsXdgDataHome()
+{
+    TemporaryHome home;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    QCOMPARE(SnippetLibrary::defaultFolder(), data + QStringLiteral("/ostrelhtml/snippets"));
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // A relative or empty one is no XDG folder: the default under home then.
+    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share/ostrelhtml/snippets");
+    for (const char *value : {"relative/data", ""}) {
+        qputenv("XDG_DATA_HOME", value);
+        QCOMPARE(SnippetLibrary::defaultFolder(), fallback);
+    }
+#endif
 }
 
 void TestSnippets::fileNames_data()

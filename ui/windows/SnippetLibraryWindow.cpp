@@ -119,6 +119,12 @@ SnippetLibraryWindow::SnippetLibraryWindow(platform::ScintillaEditor &editor,
     updateButtons();
 }
 
+SnippetLibraryWindow::~SnippetLibraryWindow()
+{
+    // The program may end with the window open.
+    forgetDeleted();
+}
+
 void SnippetLibraryWindow::open()
 {
     reload();

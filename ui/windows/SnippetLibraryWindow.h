@@ -34,6 +34,7 @@ public:
     SnippetLibraryWindow(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                          platform::FolderDialog &folderDialog, QWidget *mainWindow,
                          const QString &folder = SnippetLibrary::defaultFolder());
+    ~SnippetLibraryWindow() override;
 
     SnippetLibrary &library() { return m_library; }
 
