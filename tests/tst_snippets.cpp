@@ -113,6 +113,7 @@ private slots:
     void fieldsDialogDefaultsTabAndEsc();
     void deleteUndoWhileOpenReorderRename();
     void damagedSnippetInTheWindow();
+    void filesChangedByHandWhileOpen();
     void windowPositionRemembered();
 
 private:
@@ -740,6 +741,27 @@ void TestSnippets::damagedSnippetInTheWindow()
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(m_fixture.messageBoxes.errors().size(), 1);
     QCOMPARE(editor.text(), QByteArray("x"));
+}
+
+void TestSnippets::filesChangedByHandWhileOpen()
+{
+    QVERIFY(m_fixture.open());
+    SnippetLibraryWindow &w = openLibraryWindow();
+    QListWidget &list = child<QListWidget>(w, "片段列表1");
+    const int shipped = list.count();
+    QVERIFY(shipped > 1);
+    list.setCurrentRow(shipped - 1);
+
+    // The selected one and another go, one comes; opening again shows the folder as it is.
+    const QDir folder(libraryFolder());
+    for (const SnippetEntry &e : w.library().entries().mid(shipped - 2))
+        QVERIFY(QFile::remove(folder.filePath(e.fileName)));
+    QVERIFY(writeBytes(folder.filePath(QStringLiteral("朋友的.html")), "<p>朋友</p>"));
+    w.open();
+    QCOMPARE(list.count(), shipped - 1);
+    QCOMPARE(list.item(list.count() - 1)->text(), QStringLiteral("朋友的"));
+    list.setCurrentRow(list.count() - 1);
+    QCOMPARE(child<QPlainTextEdit>(w, "片段代码1").toPlainText(), QStringLiteral("<p>朋友</p>"));
 }
 
 void TestSnippets::windowPositionRemembered()

@@ -28,8 +28,9 @@ namespace {
 
 const QString Caption = QStringLiteral("我的片段");
 
-// The item's index in the library, which the list keeps beside the shown name.
+// The item's index in the library and its name, which the list keeps beside the shown text.
 constexpr int IndexRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
 
 QPushButton *button(const QString &text, const char *designName, QWidget *parent)
 {
@@ -150,9 +151,9 @@ void SnippetLibraryWindow::reload(const QString &select)
 
 void SnippetLibraryWindow::fillList(const QString &select)
 {
-    const QString keep = select.isEmpty() && selectedIndex() >= 0
-                             ? m_library.entries()[selectedIndex()].name
-                             : select;
+    // By name: the library may have been read afresh since the list was filled.
+    const QListWidgetItem *current = m_list->currentItem();
+    const QString keep = select.isEmpty() && current ? current->data(NameRole).toString() : select;
     QSignalBlocker blocker(m_list);
     m_list->clear();
     const QList<SnippetEntry> &entries = m_library.entries();
@@ -161,6 +162,7 @@ void SnippetLibraryWindow::fillList(const QString &select)
         auto *item = new QListWidgetItem(
             e.usable() ? e.name : QStringLiteral("%1（无法使用）").arg(e.name), m_list);
         item->setData(IndexRole, i);
+        item->setData(NameRole, e.name);
         if (!e.usable()) {
             item->setToolTip(e.problem);
             item->setForeground(QColor(0xb0, 0x00, 0x00));
@@ -178,7 +180,10 @@ void SnippetLibraryWindow::applyFilter()
     const QList<SnippetEntry> &entries = m_library.entries();
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
-        const SnippetEntry &e = entries[item->data(IndexRole).toInt()];
+        const int index = item->data(IndexRole).toInt();
+        if (index >= entries.size())
+            continue;
+        const SnippetEntry &e = entries[index];
         item->setHidden(!filter.isEmpty() && !e.name.contains(filter, Qt::CaseInsensitive) &&
                         !e.text.contains(filter, Qt::CaseInsensitive));
     }
@@ -199,12 +204,22 @@ int SnippetLibraryWindow::firstVisibleRow() const
     return -1;
 }
 
-int SnippetLibraryWindow::selectedIndex() const
+int SnippetLibraryWindow::indexAtRow(int row) const
 {
-    const QListWidgetItem *item = m_list->currentItem();
+    const QListWidgetItem *item = m_list->item(row);
     if (!item || item->isHidden())
         return -1;
-    return item->data(IndexRole).toInt();
+    const int index = item->data(IndexRole).toInt();
+    // Only while the list shows the library as it is.
+    if (index >= m_library.entries().size() ||
+        m_library.entries()[index].name != item->data(NameRole).toString())
+        return -1;
+    return index;
+}
+
+int SnippetLibraryWindow::selectedIndex() const
+{
+    return indexAtRow(m_list->currentRow());
 }
 
 void SnippetLibraryWindow::showSelected()
@@ -240,8 +255,8 @@ void SnippetLibraryWindow::updateButtons()
 void SnippetLibraryWindow::insertSelectedOrFirst()
 {
     int index = selectedIndex();
-    if (index < 0 && firstVisibleRow() >= 0)
-        index = m_list->item(firstVisibleRow())->data(IndexRole).toInt();
+    if (index < 0)
+        index = indexAtRow(firstVisibleRow());
     if (index >= 0)
         insert(index);
 }
@@ -293,6 +308,8 @@ void SnippetLibraryWindow::saveFromEditor()
     const QString text = QString::fromUtf8(raw);
     // The names in the folder now, files added by hand included.
     const platform::Result<void> loaded = m_library.reload();
+    if (isVisible())
+        fillList(QString());
     if (!loaded) {
         m_messageBoxes.showError(QStringLiteral("存为片段"), loaded.error().message);
         return;

@@ -58,7 +58,8 @@ private:
     void applyFilter();
     void showSelected();
     void updateButtons();
-    int selectedIndex() const;   // in the library, -1 for none
+    int indexAtRow(int row) const; // in the library, -1 for none
+    int selectedIndex() const;
     int firstVisibleRow() const; // -1 for none
     void insertSelectedOrFirst();
     void renameSelected();
