@@ -160,14 +160,13 @@ Result<void> SnippetLibrary::reload()
 {
     const bool firstUse = platform::lookAtEntry(pathOf(indexFileName())).kind == EntryKind::Missing;
     if (firstUse) {
-        const Result<void> made = platform::makePrivateFolder(m_folder);
+        const Result<void> made = ensureFolder();
         if (!made)
             return made;
         installStartingTemplates();
     }
     m_entries.clear();
-    const platform::EntryInfo folderInfo = platform::lookAtEntry(m_folder);
-    if (folderInfo.kind != EntryKind::Folder)
+    if (platform::lookAtTarget(m_folder).kind != EntryKind::Folder)
         return failure(
             QStringLiteral("片段文件夹 %1 不是文件夹。").arg(QDir::toNativeSeparators(m_folder)),
             Error::Kind::NotAFile);
@@ -220,12 +219,20 @@ void SnippetLibrary::installStartingTemplates()
                                  (installed.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
+Result<void> SnippetLibrary::ensureFolder() const
+{
+    // A link the member made to a folder elsewhere (a synced one, say) is taken as the folder.
+    if (platform::lookAtTarget(m_folder).kind == EntryKind::Folder)
+        return {};
+    return platform::makePrivateFolder(m_folder);
+}
+
 Result<void> SnippetLibrary::writeIndex() const
 {
     QStringList lines;
     for (const SnippetEntry &e : m_entries)
         lines << e.fileName;
-    const Result<void> made = platform::makePrivateFolder(m_folder);
+    const Result<void> made = ensureFolder();
     if (!made)
         return made;
     const Result<platform::FileIdentity> written = platform::replaceWithNewFile(
@@ -245,7 +252,7 @@ Result<void> SnippetLibrary::save(const QString &name, const QString &text, bool
     const QString path = pathOf(fileName);
     if (!replace && (i >= 0 || platform::lookAtEntry(path).kind != EntryKind::Missing))
         return failure(QStringLiteral("已有名为「%1」的片段。").arg(name), Error::Kind::NameTaken);
-    const Result<void> made = platform::makePrivateFolder(m_folder);
+    const Result<void> made = ensureFolder();
     if (!made)
         return made;
     const Result<platform::FileIdentity> written =

@@ -85,6 +85,7 @@ public:
     Transfer exportTo(const QString &folder) const;
 
 private:
+    platform::Result<void> ensureFolder() const;
     platform::Result<void> writeIndex() const;
     QString pathOf(const QString &fileName) const;
     QString freeName(const QString &name) const;

@@ -361,6 +361,18 @@ void TestSnippets::handAddedAndDamagedFiles()
     }
     QVERIFY(library.entries()[library.indexOf(QStringLiteral("坏"))].problem.contains(
         QStringLiteral("UTF-8")));
+#ifdef Q_OS_UNIX
+    // The folder itself may be a link the member made to a folder elsewhere.
+    QTemporaryDir linkHome;
+    const QString linked = QDir(linkHome.path()).filePath(QStringLiteral("snippets"));
+    QVERIFY(QFile::link(dir.path(), linked));
+    SnippetLibrary throughLink(linked);
+    QVERIFY(throughLink.reload());
+    QCOMPARE(names(throughLink), names(library));
+    QVERIFY(throughLink.save(QStringLiteral("经链接"), QStringLiteral("l"), false));
+    QCOMPARE(readBytes(folder.filePath(QStringLiteral("经链接.html"))), QByteArray("l"));
+    QVERIFY(library.reload());
+#endif
 
     // Never written over unasked; the bytes stay as they were.
     QVERIFY(!library.save(QStringLiteral("坏"), QStringLiteral("新"), false));
