@@ -1200,13 +1200,6 @@ void TestPreview::hostileFragmentReadsNothing()
         // The fragment ran and its channel to the listener works; it carried nothing.
         QTRY_VERIFY_WITH_TIMEOUT(server.wasAskedFor(QStringLiteral("/leak/") + row), WebTimeout);
     }));
-    // Still open: the preview scheme's handler answers as if same-origin (Qt WebEngine 6.4 marks
-    // a scheme handler's response "basic" whatever the origins), so a picture or style sheet
-    // beside the page can be read back by it. Only files the page could show are concerned.
-    QEXPECT_FAIL("canvas of a picture beside the page", "scheme handler responses are basic",
-                 Continue);
-    QEXPECT_FAIL("rules of a style sheet beside the page", "scheme handler responses are basic",
-                 Continue);
     QVERIFY2(!server.everything.contains(secret), server.everything.constData());
 }
 
