@@ -53,6 +53,8 @@ public:
     Verdict judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type,
                   const QUrl &firstParty) const;
 
+    const LocalFileServer &fileServer() const { return m_fileServer; }
+
     // Whether `host` (as a URL carries it) names this machine or a private network.
     static bool isPrivateHost(const QString &host);
 

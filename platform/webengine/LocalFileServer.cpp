@@ -203,6 +203,11 @@ void LocalFileServer::serve(QTcpSocket *socket)
     new Connection(socket, *this, m_mayServe);
 }
 
+QString LocalFileServer::endpoint() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+}
+
 QUrl LocalFileServer::urlOf(const QString &path) const
 {
     if (!isListening())

@@ -26,6 +26,8 @@ public:
     LocalFileServer(std::function<bool(const QString &)> mayServe, QObject *parent);
 
     bool isListening() const { return m_server.isListening(); }
+    // "127.0.0.1:port", as Chromium names an address with its port.
+    QString endpoint() const;
     // The address of the local file `path`; empty while the server is not listening.
     QUrl urlOf(const QString &path) const;
     // The local file an address of this server names; empty for any other address.
