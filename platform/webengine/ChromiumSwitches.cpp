@@ -54,10 +54,11 @@ bool isListSwitch(const QString &name)
 
 } // namespace
 
-void addChromiumSwitches(const QStringList &switches)
+ChromiumSwitches::ChromiumSwitches(const QStringList &switches)
+    : m_wasSet(qEnvironmentVariableIsSet(FlagsVariable)), m_previous(qgetenv(FlagsVariable))
 {
     QStringList all;
-    if (qEnvironmentVariableIsSet(FlagsVariable)) {
+    if (m_wasSet) {
         all = splitFlags(qEnvironmentVariable(FlagsVariable));
     } else {
         const QStringList arguments = QCoreApplication::arguments();
@@ -81,4 +82,12 @@ void addChromiumSwitches(const QStringList &switches)
             all << added;
     }
     qputenv(FlagsVariable, joinFlags(all).toLocal8Bit());
+}
+
+ChromiumSwitches::~ChromiumSwitches()
+{
+    if (m_wasSet)
+        qputenv(FlagsVariable, m_previous);
+    else
+        qunsetenv(FlagsVariable);
 }

@@ -40,7 +40,7 @@ PreviewProfile &previewProfile()
         // machine or the private network, whatever name led there; secure pages need the
         // service's consent first. The file server of the preview counts as the web. Chromium
         // reads its switches once, when the first profile starts it.
-        addChromiumSwitches(
+        const ChromiumSwitches switches(
             {QStringLiteral("--enable-features=BlockInsecurePrivateNetworkRequests,"
                             "BlockInsecurePrivateNetworkRequestsFromUnknown,"
                             "BlockInsecurePrivateNetworkRequestsForNavigations,"
