@@ -3,6 +3,7 @@
 // process.
 #include "FakeMessageBoxes.h"
 #include "MainWindowFixture.h"
+#include "StandInWeb.h"
 #include "document/Capture.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
@@ -74,10 +75,9 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection())
                 serve(socket);
         });
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(QHostAddress::LocalHost, StandInWeb::port());
     }
-    // By a web name: the preview refuses addresses of this machine, and the test's Chromium
-    // maps the name to the loopback address (see main()).
+    // By a web name: the preview refuses addresses of this machine (see StandInWeb.h).
     QString base() const { return QStringLiteral("http://web.test:%1").arg(m_server.serverPort()); }
     int requestsFor(const QString &path) const { return int(requests.count(path)); }
     QStringList requests;
@@ -582,16 +582,8 @@ int main(int argc, char *argv[])
     // Chromium refuses to run as root with its sandbox on; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The stand-in web server listens on loopback, which previews may not reach; the test's
-    // Chromium resolves its web name there.
-    std::vector<char *> appArgs(argv, argv + 1);
-    char marker[] = "--webEngineArgs";
-    char hostRules[] = "--host-resolver-rules=MAP web.test 127.0.0.1";
-    appArgs.push_back(marker);
-    appArgs.push_back(hostRules);
-    int appArgc = int(appArgs.size());
-    appArgs.push_back(nullptr);
-    QApplication app(appArgc, appArgs.data());
+    StandInWeb web(argv[0]);
+    QApplication app(web.argc(), web.argv());
     TestFollowPreview test;
     return QTest::qExec(&test, argc, argv);
 }

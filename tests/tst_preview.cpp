@@ -4,6 +4,7 @@
 #include "FakeShellOpener.h"
 #include "MainWindowFixture.h"
 #include "ModalRun.h"
+#include "StandInWeb.h"
 #include "document/Capture.h"
 #include "document/Page.h"
 #include "document/PreviewFile.h"
@@ -85,22 +86,27 @@ QByteArray silentWave()
     return w;
 }
 
-// Stands in for a server on the web, on 127.0.0.1: serves a picture, a sound and two small
-// pages, and keeps every request it is sent (WebSocket handshakes included), so a test can
-// tell whether something a page read reached it.
+// Stands in for a server on the web, on 127.0.0.1 (see StandInWeb.h): serves a picture, a
+// sound and two small pages, and keeps every request it is sent (WebSocket handshakes
+// included), so a test can tell whether something a page read reached it. A local service is
+// one on a port of its own.
 class TinyHttpServer : public QObject
 {
 public:
-    TinyHttpServer()
+    enum Kind
+    {
+        Web,
+        LocalService
+    };
+    explicit TinyHttpServer(Kind kind = Web)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())
                 serve(socket);
         });
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(QHostAddress::LocalHost, kind == Web ? StandInWeb::port() : 0);
     }
-    // The server by a web name: the preview refuses addresses of this machine, and the test's
-    // Chromium maps the name to the loopback address (see main()).
+    // The server by a web name: the preview refuses addresses of this machine.
     QString base() const { return QStringLiteral("http://web.test:%1").arg(m_server.serverPort()); }
     quint16 port() const { return m_server.serverPort(); }
     bool wasAskedFor(const QString &pathStart) const
@@ -1200,13 +1206,6 @@ void TestPreview::hostileFragmentReadsNothing()
         // The fragment ran and its channel to the listener works; it carried nothing.
         QTRY_VERIFY_WITH_TIMEOUT(server.wasAskedFor(QStringLiteral("/leak/") + row), WebTimeout);
     }));
-    // Still open: the preview scheme's handler answers as if same-origin (Qt WebEngine 6.4 marks
-    // a scheme handler's response "basic" whatever the origins), so a picture or style sheet
-    // beside the page can be read back by it. Only files the page could show are concerned.
-    QEXPECT_FAIL("canvas of a picture beside the page", "scheme handler responses are basic",
-                 Continue);
-    QEXPECT_FAIL("rules of a style sheet beside the page", "scheme handler responses are basic",
-                 Continue);
     QVERIFY2(!server.everything.contains(secret), server.everything.constData());
 }
 
@@ -1222,6 +1221,17 @@ void TestPreview::localServicesAreOutOfReach_data()
     QTest::newRow("frame of 127.0.0.1 mapped in IPv6")
         << "var f = document.createElement('iframe'); f.src = "
            "'http://[::ffff:127.0.0.1]:@PORT@/probe'; document.body.appendChild(f);";
+    // By a name that leads to this machine, as a name under the attacker's control may.
+    QTest::newRow("picture from a name of this machine")
+        << "new Image().src = 'http://local.test:@PORT@/probe';";
+    QTest::newRow("frame of a name of this machine")
+        << "var f = document.createElement('iframe'); f.src = 'http://local.test:@PORT@/probe'; "
+           "document.body.appendChild(f);";
+    QTest::newRow("fetch in a worker from a name of this machine")
+        << "new Worker(URL.createObjectURL(new Blob(['fetch(\\'http://local.test:@PORT@/probe\\', "
+           "{mode: \\'no-cors\\'})'])));";
+    QTest::newRow("WebSocket to a name of this machine")
+        << "new WebSocket('ws://local.test:@PORT@/probe');";
     QTest::newRow("picture from 0.0.0.0") << "new Image().src = 'http://0.0.0.0:@PORT@/probe';";
     QTest::newRow("style sheet from 127.1 in short form")
         << "var l = document.createElement('link'); l.rel = 'stylesheet'; "
@@ -1231,7 +1241,7 @@ void TestPreview::localServicesAreOutOfReach_data()
 void TestPreview::localServicesAreOutOfReach()
 {
     QFETCH(QString, code);
-    TinyHttpServer web, local;
+    TinyHttpServer web, local(TinyHttpServer::LocalService);
     const QString row =
         QString::fromLatin1(QTest::currentDataTag())
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("-"));
@@ -1243,6 +1253,11 @@ void TestPreview::localServicesAreOutOfReach()
     QVERIFY(preview([&](PreviewWindow &) {
         QTRY_VERIFY_WITH_TIMEOUT(web.wasAskedFor(QStringLiteral("/leak/") + row), WebTimeout);
     }));
+    // Still open: Chromium 102 checks the address it connected to for every request but a
+    // WebSocket's, and the filter sees only the name. The handshake arrives; a service that
+    // speaks WebSocket could answer the page.
+    QEXPECT_FAIL("WebSocket to a name of this machine", "no address check for WebSockets",
+                 Continue);
     QVERIFY2(local.requests.isEmpty(), qPrintable(local.requests.join(QLatin1Char(' '))));
 }
 
@@ -1530,19 +1545,10 @@ int main(int argc, char *argv[])
     // Chromium refuses to run as root with its sandbox on; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The stand-in web server listens on loopback, which previews may not reach; the test's
-    // Chromium resolves its web name there. Qt WebEngine takes Chromium's switches from the
-    // application's arguments (its environment variable would split this one at the blanks).
-    std::vector<char *> appArgs(argv, argv + 1);
-    char marker[] = "--webEngineArgs";
-    char hostRules[] = "--host-resolver-rules=MAP web.test 127.0.0.1";
-    appArgs.push_back(marker);
-    appArgs.push_back(hostRules);
-    int appArgc = int(appArgs.size());
-    appArgs.push_back(nullptr);
+    StandInWeb web(argv[0]);
     // As in the program, nothing about OpenGL is set before the application object exists:
     // the browser module prepares its own software rendering.
-    QApplication app(appArgc, appArgs.data());
+    QApplication app(web.argc(), web.argv());
     TestPreview test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -54,6 +54,18 @@ bool isWebScheme(const QString &scheme)
 
 } // namespace
 
+LocalFileConfinement::LocalFileConfinement(const MemoryPages &memoryPages, QObject *parent)
+    : QWebEngineUrlRequestInterceptor(parent), m_memoryPages(memoryPages),
+      // The server asks again, for what reaches it without a page's request (another program
+      // on the machine that learnt an address).
+      m_fileServer(
+          [this](const QString &file) {
+              return isShownKindOfFile(file) && isInPreviewedFolder(file);
+          },
+          nullptr)
+{
+}
+
 bool LocalFileConfinement::isPrivateHost(const QString &host)
 {
     QString name = host.toLower();
@@ -128,6 +140,9 @@ void LocalFileConfinement::interceptRequest(QWebEngineUrlRequestInfo &info)
     case Verdict::ShowUnderPreviewScheme:
         info.redirect(previewscheme::fromLocalFile(info.requestUrl().toLocalFile()));
         break;
+    case Verdict::LoadFromFileServer:
+        info.redirect(m_fileServer.urlOf(previewscheme::toLocalFile(info.requestUrl())));
+        break;
     }
 }
 
@@ -140,8 +155,12 @@ LocalFileConfinement::judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceT
         return Verdict::Block;
 
     const QString scheme = url.scheme().toLower();
-    if (isWebScheme(scheme))
+    if (isWebScheme(scheme)) {
+        const QString served = m_fileServer.localFileOf(url);
+        if (!served.isEmpty())
+            return mayShow(served, type, firstParty) ? Verdict::Allow : Verdict::Block;
         return isPrivateHost(url.host()) ? Verdict::Block : Verdict::Allow;
+    }
 
     const bool isFile = scheme == QLatin1String("file");
     if (!isFile && !previewscheme::isPreviewUrl(url)) {
@@ -174,21 +193,40 @@ LocalFileConfinement::judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceT
     }
     if (isFile)
         return Verdict::Block;
+    switch (type) {
+    case Info::ResourceTypeSubFrame:
+    case Info::ResourceTypeObject:
+    case Info::ResourceTypePluginResource:
+        // A framed or embedded file is a document of its own origin under the scheme, which
+        // the page cannot look into.
+        return isShownFileOfPage(path, firstParty) ? Verdict::Allow : Verdict::Block;
+    default:
+        if (!mayShow(path, type, firstParty))
+            return Verdict::Block;
+        // Without the server (no loopback to listen on) the page still shows its pictures.
+        return m_fileServer.isListening() ? Verdict::LoadFromFileServer : Verdict::Allow;
+    }
+}
+
+bool LocalFileConfinement::isShownFileOfPage(const QString &path, const QUrl &firstParty) const
+{
     // Only for a previewed page, and only from its own folder.
     const QString pageFolder = folderOf(previewscheme::toLocalFile(firstParty));
-    if (pageFolder.isEmpty() || !m_folders.contains(pageFolder) || !isInside(path, pageFolder))
-        return Verdict::Block;
+    return !pageFolder.isEmpty() && m_folders.contains(pageFolder) && isInside(path, pageFolder) &&
+           isShownKindOfFile(path);
+}
 
+bool LocalFileConfinement::mayShow(const QString &path, QWebEngineUrlRequestInfo::ResourceType type,
+                                   const QUrl &firstParty) const
+{
+    using Info = QWebEngineUrlRequestInfo;
     switch (type) {
     case Info::ResourceTypeImage:
     case Info::ResourceTypeMedia:
     case Info::ResourceTypeStylesheet:
     case Info::ResourceTypeFontResource:
-    case Info::ResourceTypeSubFrame:
-    case Info::ResourceTypeObject:
-    case Info::ResourceTypePluginResource:
-        return isShownKindOfFile(path) ? Verdict::Allow : Verdict::Block;
+        return isShownFileOfPage(path, firstParty);
     default:
-        return Verdict::Block;
+        return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalFileServer.h"
+
 #include <QHash>
 #include <QString>
 #include <QWebEngineUrlRequestInterceptor>
@@ -17,19 +19,19 @@ class MemoryPages;
 //   main frame, and pictures, sound, video, style sheets and fonts (also framed or embedded,
 //   as the music snippet does). Scripts, XHR and fetch, workers, other files, folder listings
 //   and anything reached through a link that leads outside are refused.
+// - What the page shows of its folder, it loads from the local file server, another origin
+//   than the page's: it cannot read back a picture's pixels or a style sheet's rules.
 // - Shared and service workers are refused outright: a forum post never needs them.
 // - The user's own machine and network (loopback, private, link-local and unspecified
-//   addresses, "localhost") are out of reach; the rest of the web passes untouched.
+//   addresses, "localhost") are out of reach, but for the local file server's own addresses;
+//   the rest of the web passes untouched.
 class LocalFileConfinement : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
 
 public:
     // A page of `memoryPages` counts as a page in its folder though no file holds it.
-    LocalFileConfinement(const MemoryPages &memoryPages, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent), m_memoryPages(memoryPages)
-    {
-    }
+    LocalFileConfinement(const MemoryPages &memoryPages, QObject *parent);
 
     // A browser is about to show the page file at `path`: its folder may be served while any
     // browser shows a page there. `previous` is the page the same browser showed before, if
@@ -44,20 +46,30 @@ public:
         Allow,
         Block,
         ShowUnderPreviewScheme, // a main-frame file:// page in a previewed folder
+        LoadFromFileServer,     // a file the page shows, from another origin than the page's
     };
     // The rule itself, for one request to `url` from a page whose top-level address is
     // `firstParty`.
     Verdict judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type,
                   const QUrl &firstParty) const;
 
+    const LocalFileServer &fileServer() const { return m_fileServer; }
+
     // Whether `host` (as a URL carries it) names this machine or a private network.
     static bool isPrivateHost(const QString &host);
 
 private:
+    // A file the page whose top-level address is `firstParty` may show: from its own folder,
+    // of a kind for showing.
+    bool isShownFileOfPage(const QString &path, const QUrl &firstParty) const;
+    // The same, asked for as `type`, a kind of request that shows a file.
+    bool mayShow(const QString &path, QWebEngineUrlRequestInfo::ResourceType type,
+                 const QUrl &firstParty) const;
     static bool isInside(const QString &file, const QString &folder);
     bool isInPreviewedFolder(const QString &file) const;
     static QString folderOf(const QString &pagePath);
 
     const MemoryPages &m_memoryPages;
     QHash<QString, int> m_folders; // canonical folder -> pages shown from it
+    LocalFileServer m_fileServer;
 };

@@ -1,5 +1,6 @@
 #include "WebEngineBrowser.h"
 
+#include "ChromiumSwitches.h"
 #include "InPlaceUpdate.h"
 #include "LocalFileConfinement.h"
 #include "PageDialogs.h"
@@ -33,8 +34,22 @@ PreviewProfile &previewProfile()
 {
     static PreviewProfile made;
     static const bool ready = [] {
+        made.confinement = new LocalFileConfinement(made.memoryPages, qApp);
+        // The filter sees names only. Chromium itself refuses, by the address it connected to,
+        // what a page of no network address (the preview's own) or of the web asks of this
+        // machine or the private network, whatever name led there; secure pages need the
+        // service's consent first. The file server of the preview counts as the web. Chromium
+        // reads its switches once, when the first profile starts it.
+        const ChromiumSwitches switches(
+            {QStringLiteral("--enable-features=BlockInsecurePrivateNetworkRequests,"
+                            "BlockInsecurePrivateNetworkRequestsFromUnknown,"
+                            "BlockInsecurePrivateNetworkRequestsForNavigations,"
+                            "PrivateNetworkAccessForWorkers,PrivateNetworkAccessSendPreflights,"
+                            "PrivateNetworkAccessRespectPreflightResults"),
+             QStringLiteral("--ip-address-space-overrides=%1=public")
+                 .arg(made.confinement->fileServer().endpoint())});
         made.profile = new QWebEngineProfile(qApp); // no storage name: off the record
-        made.confinement = new LocalFileConfinement(made.memoryPages, made.profile);
+        made.confinement->setParent(made.profile);
         made.profile->setUrlRequestInterceptor(made.confinement);
         made.profile->installUrlSchemeHandler(
             previewscheme::Name, new PreviewSchemeHandler(made.memoryPages, made.profile));
@@ -54,6 +69,11 @@ PreviewProfile &previewProfile()
 }
 
 } // namespace
+
+void preparePreviewProfile()
+{
+    previewProfile();
+}
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
 {

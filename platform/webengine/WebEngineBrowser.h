@@ -8,6 +8,10 @@ class LocalFileConfinement;
 class PageDialogs;
 class QWebEngineView;
 
+// Makes the preview's profile, which starts Chromium: before any view exists, since Chromium
+// takes its switches only once.
+void preparePreviewProfile();
+
 // Qt WebEngine behind the browser interface: a view inside a one-pixel line border.
 class WebEngineBrowser : public QFrame, public platform::BrowserView
 {

@@ -11,5 +11,6 @@ platform::BrowserView *WebEngineModule::createBrowser(QWidget *parent)
     previewscheme::registerScheme();
     installBrowserChineseTranslation();
     prepareSoftwareRendering();
+    preparePreviewProfile();
     return new WebEngineBrowser(parent);
 }
