@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,7 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
         if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
             emit textEdited();
     });
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] { emit zoomChanged(zoom()); });
 }
 
 ScintillaEditor::~ScintillaEditor()
@@ -502,6 +504,33 @@ void ScintillaEditor::setWrapMode(EditorSettings::Wrap mode)
     send(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
 }
 
+int ScintillaEditor::zoom() const
+{
+    return int(query(SCI_GETZOOM));
+}
+
+void ScintillaEditor::setZoom(int points)
+{
+    send(SCI_SETZOOM, static_cast<unsigned long>(std::clamp(points, MinZoom, MaxZoom)));
+}
+
+void ScintillaEditor::wheelEvent(QWheelEvent *e)
+{
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        m_wheelZoomDelta = 0;
+        QsciScintillaBase::wheelEvent(e);
+        return;
+    }
+    // One point per notch; a fine-grained wheel or touchpad adds up to a notch first.
+    constexpr int Notch = 120;
+    m_wheelZoomDelta += e->angleDelta().y();
+    const int steps = m_wheelZoomDelta / Notch;
+    m_wheelZoomDelta -= steps * Notch;
+    if (steps != 0)
+        setZoom(zoom() + steps);
+    e->accept();
+}
+
 QPoint ScintillaEditor::caretGlobalPos() const
 {
     const long pos = query(SCI_GETCURRENTPOS);
@@ -528,6 +557,26 @@ void ScintillaEditor::keyPressEvent(QKeyEvent *e)
     }
     if (e->matches(QKeySequence::Paste)) {
         paste();
+        return;
+    }
+    // Tab stays in the text, so Ctrl+Tab and Ctrl+Shift+Tab leave it, as in other text boxes
+    // that keep Tab.
+    const bool tabKey = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    if (tabKey && (e->modifiers() & Qt::ControlModifier)) {
+        const bool backwards = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        QAbstractScrollArea::focusNextPrevChild(!backwards);
+        return;
+    }
+    // A chord with Ctrl is a command or nothing: Scintilla would type the text of one it has
+    // no command for ("=" of Ctrl+=, "1" of Ctrl+1). Ctrl with Alt stays text, as AltGr
+    // arrives that way on Windows.
+    const Qt::KeyboardModifiers chord = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (chord == Qt::ControlModifier && !e->text().isEmpty()) {
+        QKeyEvent commandOnly(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                              e->nativeVirtualKey(), e->nativeModifiers(), QString(),
+                              e->isAutoRepeat(), e->count());
+        QsciScintillaBase::keyPressEvent(&commandOnly);
+        e->setAccepted(commandOnly.isAccepted());
         return;
     }
     if (e->key() == Qt::Key_Backtab) {
