@@ -77,9 +77,9 @@ struct EditorSettings
 // text (GBK) is converted here and nowhere else, so callers hand in and get back GBK bytes
 // while positions stay the editor's own.
 //
-// It sends SCN_MODIFIED only before each change (textEdited), and the full set, and has a
-// QScintilla accessible interface, only while an assistive tool is listening: see
-// updateModificationEvents() and plainAccessibleWhileNoToolListens().
+// It sends SCN_MODIFIED only before each change (textEdited), and the full set, and has an
+// accessible text interface, only while an assistive tool is listening: see
+// updateModificationEvents() and accessibleInterface().
 class ScintillaEditor : public QsciScintillaBase, private QAccessible::ActivationObserver
 {
     Q_OBJECT
@@ -245,8 +245,11 @@ private:
     }
 
     void updateModificationEvents(bool accessibilityActive);
-    static QAccessibleInterface *plainAccessibleWhileNoToolListens(const QString &className,
-                                                                   QObject *object);
+    static QAccessibleInterface *accessibleInterface(const QString &className, QObject *object);
+    // Tells a listening tool what changed in the text, where the caret and the selection are.
+    void tellAccessibility(int position, int modificationType, const char *text, int length);
+    void tellAccessibilityCaret(int updated);
+    friend class EditorTextAccessible;
 
     bool m_assistiveToolListening = false;
     int m_wheelZoomDelta = 0; // eighths of a degree not yet turned into zoom steps
