@@ -25,9 +25,17 @@ if ((${#missing[@]})); then
     exit 77
 fi
 
+# The accessibility bus keeps the flag in the user's settings (dconf): a home of its own keeps
+# it from the developer's.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
 # The flag a screen reader sets when it starts; Qt reads it when the program starts.
 # dbus-send activates the accessibility bus launcher on the way.
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
     if ! dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
         string:ScreenReaderEnabled variant:boolean:true >/dev/null; then
