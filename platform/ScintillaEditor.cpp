@@ -39,12 +39,7 @@ public:
         s.selectableText = true;
         return s;
     }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return allText();
-        return QAccessibleWidget::text(t);
-    }
+    using QAccessibleWidget::text;
 
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override
     {

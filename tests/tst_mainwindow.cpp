@@ -112,14 +112,15 @@ void TestMainWindow::controlsFollowTheDesign()
     QCOMPARE(w->geometry(), QRect(c.left, c.top, c.width, c.height));
     QCOMPARE(w->isVisible(), c.visible);
     // The picture buttons' tooltips also show their keys, Alt+1 ... Alt+7 in the row's order.
-    const auto &row = pictureButtonRow();
-    const auto place = std::find_if(row.begin(), row.end(), [&](const char *name) {
+    const auto &buttonRow = pictureButtonRow();
+    const auto place = std::find_if(buttonRow.begin(), buttonRow.end(), [&](const char *name) {
         return c.qName() == QString::fromUtf8(name);
     });
-    QCOMPARE(w->toolTip(),
-             place == row.end()
-                 ? c.qToolTip()
-                 : QStringLiteral("%1 (Alt+%2)").arg(c.qToolTip()).arg(place - row.begin() + 1));
+    QCOMPARE(
+        w->toolTip(),
+        place == buttonRow.end()
+            ? c.qToolTip()
+            : QStringLiteral("%1 (Alt+%2)").arg(c.qToolTip()).arg(place - buttonRow.begin() + 1));
     if (c.kind == ControlKind::CaptionedPictureButton) {
         auto *b = qobject_cast<CaptionedPictureButton *>(w);
         QVERIFY2(b, c.name);
