@@ -6,11 +6,106 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
 
 namespace platform {
+
+// The editor as a text control to a screen reader: its text, caret and selection, in the
+// UTF-16 offsets that accessibility counts in. Each answer converts between those and the
+// editor's byte positions over the whole text, which costs a copy of the document; it exists
+// only while a tool listens.
+class EditorTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit EditorTextAccessible(ScintillaEditor *editor)
+        : QAccessibleWidget(editor, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+    using QAccessibleWidget::text;
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && editor()->hasSelectedText()) {
+            *startOffset = offsetOf(editor()->selectionStart());
+            *endOffset = offsetOf(editor()->selectionEnd());
+        }
+    }
+    int selectionCount() const override { return editor()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int) override { editor()->setCaretPosition(editor()->caretPosition()); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        editor()->setSelection(positionOf(startOffset), positionOf(endOffset));
+    }
+    int cursorPosition() const override { return offsetOf(editor()->caretPosition()); }
+    void setCursorPosition(int position) override
+    {
+        editor()->setCaretPosition(positionOf(position));
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return allText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(allText().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const long position = positionOf(offset);
+        const int x = int(editor()->query(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position));
+        const int y = int(editor()->query(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position));
+        const int height = int(editor()->query(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+        const QPoint topLeft = editor()->viewport()->mapToGlobal(QPoint(x, y));
+        return QRect(topLeft, QSize(1, height));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = editor()->viewport()->mapFromGlobal(point);
+        return offsetOf(editor()->query(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                                        static_cast<unsigned long>(local.x()), local.y()));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        editor()->selectAndShow(positionOf(startIndex), positionOf(endIndex));
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    ScintillaEditor *editor() const { return static_cast<ScintillaEditor *>(widget()); }
+    QString allText() const { return QString::fromUtf8(editor()->rawText()); }
+    int offsetOf(long position) const
+    {
+        return int(QString::fromUtf8(editor()->rawTextRange(0, position)).size());
+    }
+    long positionOf(int offset) const
+    {
+        return long(allText().left(std::max(offset, 0)).toUtf8().size());
+    }
+};
 
 ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
 {
@@ -19,7 +114,7 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
     // so plain text came out now and then in the 宋体 of ConfigureCodeEditor's style 1.
     send(SCI_STYLECLEARALL);
     static const bool factoryInstalled = [] {
-        QAccessible::installFactory(plainAccessibleWhileNoToolListens);
+        QAccessible::installFactory(accessibleInterface);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
@@ -30,6 +125,12 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
         if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
             emit textEdited();
     });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length) {
+                tellAccessibility(position, type, text, length);
+            });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &ScintillaEditor::tellAccessibilityCaret);
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] { emit zoomChanged(zoom()); });
 }
 
 ScintillaEditor::~ScintillaEditor()
@@ -49,21 +150,47 @@ void ScintillaEditor::accessibilityActiveChanged(bool active)
     }
 }
 
-QAccessibleInterface *ScintillaEditor::plainAccessibleWhileNoToolListens(const QString &className,
-                                                                         QObject *object)
+QAccessibleInterface *ScintillaEditor::accessibleInterface(const QString &className,
+                                                           QObject *object)
 {
     // Qt makes a widget's accessible interface on focus changes whether or not an assistive
-    // tool listens, and QScintilla's own interface then answers every UI update (each
-    // keystroke, each piece of background line wrapping) with the caret's character offset,
-    // counted from the start of the document: linear in the document per update, so a large
-    // paste with the caret at its end keeps the editor busy for a time that grows with the
-    // square of its size. Without a listener this plain interface stands in, and QScintilla's
-    // is made once a tool listens.
+    // tool listens, and a text interface then answers every UI update (each keystroke, each
+    // piece of background line wrapping) with the caret's character offset, counted from the
+    // start of the document: linear in the document per update, so a large paste with the
+    // caret at its end keeps the editor busy for a time that grows with the square of its
+    // size. Without a listener a plain interface stands in; once a tool listens the editor is
+    // a text control. (QScintilla's own interface answers the caret and the selection with
+    // -1 and none here, so it is not used.)
     auto *editor = qobject_cast<ScintillaEditor *>(object);
-    if (!editor || editor->m_assistiveToolListening ||
-        className != QLatin1String(staticMetaObject.className()))
+    if (!editor || className != QLatin1String(staticMetaObject.className()))
         return nullptr;
+    if (editor->m_assistiveToolListening)
+        return new EditorTextAccessible(editor);
     return new QAccessibleWidget(editor, QAccessible::EditableText);
+}
+
+void ScintillaEditor::tellAccessibility(int position, int type, const char *text, int length)
+{
+    if (!m_assistiveToolListening || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) || !text)
+        return;
+    const int offset = int(QString::fromUtf8(rawTextRange(0, position)).size());
+    const QString changed = QString::fromUtf8(text, length);
+    if (type & SC_MOD_INSERTTEXT) {
+        QAccessibleTextInsertEvent event(this, offset, changed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextRemoveEvent event(this, offset, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ScintillaEditor::tellAccessibilityCaret(int updated)
+{
+    if (!m_assistiveToolListening || !(updated & SC_UPDATE_SELECTION))
+        return;
+    const int caret = int(QString::fromUtf8(rawTextRange(0, caretPosition())).size());
+    QAccessibleTextCursorEvent event(this, caret);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ScintillaEditor::updateModificationEvents(bool accessibilityActive)
@@ -502,6 +629,33 @@ void ScintillaEditor::setWrapMode(EditorSettings::Wrap mode)
     send(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
 }
 
+int ScintillaEditor::zoom() const
+{
+    return int(query(SCI_GETZOOM));
+}
+
+void ScintillaEditor::setZoom(int points)
+{
+    send(SCI_SETZOOM, static_cast<unsigned long>(std::clamp(points, MinZoom, MaxZoom)));
+}
+
+void ScintillaEditor::wheelEvent(QWheelEvent *e)
+{
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        m_wheelZoomDelta = 0;
+        QsciScintillaBase::wheelEvent(e);
+        return;
+    }
+    // One point per notch; a fine-grained wheel or touchpad adds up to a notch first.
+    constexpr int Notch = 120;
+    m_wheelZoomDelta += e->angleDelta().y();
+    const int steps = m_wheelZoomDelta / Notch;
+    m_wheelZoomDelta -= steps * Notch;
+    if (steps != 0)
+        setZoom(zoom() + steps);
+    e->accept();
+}
+
 QPoint ScintillaEditor::caretGlobalPos() const
 {
     const long pos = query(SCI_GETCURRENTPOS);
@@ -528,6 +682,26 @@ void ScintillaEditor::keyPressEvent(QKeyEvent *e)
     }
     if (e->matches(QKeySequence::Paste)) {
         paste();
+        return;
+    }
+    // Tab stays in the text, so Ctrl+Tab and Ctrl+Shift+Tab leave it, as in other text boxes
+    // that keep Tab.
+    const bool tabKey = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    if (tabKey && (e->modifiers() & Qt::ControlModifier)) {
+        const bool backwards = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        QAbstractScrollArea::focusNextPrevChild(!backwards);
+        return;
+    }
+    // A chord with Ctrl is a command or nothing: Scintilla would type the text of one it has
+    // no command for ("=" of Ctrl+=, "1" of Ctrl+1). Ctrl with Alt stays text, as AltGr
+    // arrives that way on Windows.
+    const Qt::KeyboardModifiers chord = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (chord == Qt::ControlModifier && !e->text().isEmpty()) {
+        QKeyEvent commandOnly(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                              e->nativeVirtualKey(), e->nativeModifiers(), QString(),
+                              e->isAutoRepeat(), e->count());
+        QsciScintillaBase::keyPressEvent(&commandOnly);
+        e->setAccepted(commandOnly.isAccepted());
         return;
     }
     if (e->key() == Qt::Key_Backtab) {

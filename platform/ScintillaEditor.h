@@ -77,9 +77,9 @@ struct EditorSettings
 // text (GBK) is converted here and nowhere else, so callers hand in and get back GBK bytes
 // while positions stay the editor's own.
 //
-// It sends SCN_MODIFIED only before each change (textEdited), and the full set, and has a
-// QScintilla accessible interface, only while an assistive tool is listening: see
-// updateModificationEvents() and plainAccessibleWhileNoToolListens().
+// It sends SCN_MODIFIED only before each change (textEdited), and the full set, and has an
+// accessible text interface, only while an assistive tool is listening: see
+// updateModificationEvents() and accessibleInterface().
 class ScintillaEditor : public QsciScintillaBase, private QAccessible::ActivationObserver
 {
     Q_OBJECT
@@ -208,18 +208,28 @@ public:
     // The caret's place in global coordinates, where a menu opened from the keyboard goes.
     QPoint caretGlobalPos() const;
 
+    // The zoom of the text: points added to every style's size, MinZoom .. MaxZoom as
+    // Scintilla's own zoom keys go. Ctrl+wheel over the text zooms in steps of one point.
+    static constexpr int MinZoom = -10;
+    static constexpr int MaxZoom = 20;
+    int zoom() const;
+    void setZoom(int points); // clamped to MinZoom .. MaxZoom
+
 signals:
     // Right click or the menu key: the owner shows its own (Chinese) menu instead of
     // Scintilla's.
     void contextMenuRequested(const QPoint &globalPos);
     // Any change of the text (typing, an operation, undo, redo), just before it is made.
     void textEdited();
+    // The zoom changed, by setZoom, the wheel or Scintilla's own keys.
+    void zoomChanged(int points);
 
 protected:
     void accessibilityActiveChanged(bool active) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     // The raw messages stay inside the adapter; callers use the named members.
@@ -235,10 +245,14 @@ private:
     }
 
     void updateModificationEvents(bool accessibilityActive);
-    static QAccessibleInterface *plainAccessibleWhileNoToolListens(const QString &className,
-                                                                   QObject *object);
+    static QAccessibleInterface *accessibleInterface(const QString &className, QObject *object);
+    // Tells a listening tool what changed in the text, where the caret and the selection are.
+    void tellAccessibility(int position, int modificationType, const char *text, int length);
+    void tellAccessibilityCaret(int updated);
+    friend class EditorTextAccessible;
 
     bool m_assistiveToolListening = false;
+    int m_wheelZoomDelta = 0; // eighths of a degree not yet turned into zoom steps
 };
 
 } // namespace platform

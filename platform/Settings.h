@@ -64,6 +64,12 @@ inline SettingValue<bool> htmlColouring()
     return {QStringLiteral("editor/htmlColouring"), false};
 }
 
+// The zoom of the editor's text in points (Ctrl+= / Ctrl+- / Ctrl+0, Ctrl+wheel).
+inline SettingValue<int> editorZoom()
+{
+    return {QStringLiteral("editor/zoom"), 0};
+}
+
 // Where the find window was last, and the last searches, newest first.
 inline SettingValue<QPoint> findWindowPosition()
 {

@@ -17,6 +17,8 @@ packages=(
     # The start test and the benchmark run on a virtual X server, which the benchmark
     # watches through the X Damage extension.
     xvfb xauth libxcb-damage0-dev
+    # The AT-SPI walk: a session bus, the accessibility bus and a screen reader's client library.
+    dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

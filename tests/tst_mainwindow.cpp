@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 
 using namespace editortest;
@@ -110,7 +111,16 @@ void TestMainWindow::controlsFollowTheDesign()
     QCOMPARE(w->parentWidget(), m_window.get());
     QCOMPARE(w->geometry(), QRect(c.left, c.top, c.width, c.height));
     QCOMPARE(w->isVisible(), c.visible);
-    QCOMPARE(w->toolTip(), c.qToolTip());
+    // The picture buttons' tooltips also show their keys, Alt+1 ... Alt+7 in the row's order.
+    const auto &buttonRow = pictureButtonRow();
+    const auto place = std::find_if(buttonRow.begin(), buttonRow.end(), [&](const char *name) {
+        return c.qName() == QString::fromUtf8(name);
+    });
+    QCOMPARE(
+        w->toolTip(),
+        place == buttonRow.end()
+            ? c.qToolTip()
+            : QStringLiteral("%1 (Alt+%2)").arg(c.qToolTip()).arg(place - buttonRow.begin() + 1));
     if (c.kind == ControlKind::CaptionedPictureButton) {
         auto *b = qobject_cast<CaptionedPictureButton *>(w);
         QVERIFY2(b, c.name);
@@ -294,7 +304,7 @@ void TestMainWindow::toolTipsShow_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tip");
     QTest::newRow("图片按钮1") << "图片按钮1"
-                               << "插入图片";
+                               << "插入图片 (Alt+1)";
     QTest::newRow("保存文本1") << "保存文本1"
                                << "保存文本";
     QTest::newRow("嵌入按钮1") << "嵌入按钮1"

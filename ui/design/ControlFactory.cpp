@@ -10,6 +10,10 @@
 #include "ui/widgets/PictureButton.h"
 #include "ui/widgets/TransparentLabel.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +48,100 @@ QWidget *createEditBox(const ControlDesign &c, QWidget *parent)
     // The caret stands at the start of the text when the dialog opens.
     box->setCursorPosition(0);
     return box;
+}
+
+// The caption as a screen reader should say it: the designed captions are spaced out for
+// looks ("复 制"), which a reader would spell out letter by letter.
+QString spokenCaption(const QString &caption)
+{
+    QString spoken = caption;
+    spoken.remove(QLatin1Char(' '));
+    return spoken;
+}
+
+// A label's text as the name of the box it labels, without its trailing colon.
+QString labelName(const QString &text)
+{
+    QString name = text.trimmed();
+    while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+
+bool isLabel(ControlKind kind)
+{
+    return kind == ControlKind::Label || kind == ControlKind::TransparentLabel;
+}
+
+// The label of a box in a design: a label on the same row, the nearest one to its left.
+const ControlDesign *labelOf(const ControlDesign &box, const WindowDesign &design)
+{
+    const ControlDesign *label = nullptr;
+    for (const ControlDesign &c : design.controls) {
+        const bool sameRow = c.top < box.top + box.height && box.top < c.top + c.height;
+        if (isLabel(c.kind) && c.visible && c.text && sameRow && c.left + c.width <= box.left &&
+            (!label || c.left > label->left))
+            label = &c;
+    }
+    return label;
+}
+
+// Every control gets a Chinese accessible name here, so no window has to remember it: the
+// editor is 代码, a picture button says its action (its tooltip), a captioned button its
+// caption, a box the text of its label, which becomes its buddy.
+void nameForAccessibility(QWidget *w, const ControlDesign &c, const WindowDesign &design,
+                          const NamedControls &widgets)
+{
+    switch (c.kind) {
+    case ControlKind::CodeEditor:
+        w->setAccessibleName(QStringLiteral("代码"));
+        break;
+    case ControlKind::PictureButton:
+        w->setAccessibleName(c.qToolTip());
+        break;
+    case ControlKind::CaptionedPictureButton:
+    case ControlKind::PushButton:
+        w->setAccessibleName(spokenCaption(c.qText()));
+        break;
+    case ControlKind::TransparentLabel:
+    case ControlKind::HyperlinkLabel:
+    case ControlKind::Label:
+        w->setAccessibleName(c.qText().simplified());
+        break;
+    case ControlKind::RadioButton:
+    case ControlKind::EditBox:
+    case ControlKind::ColourPicker: {
+        const ControlDesign *label = labelOf(c, design);
+        if (!label)
+            break;
+        if (auto *labelWidget = qobject_cast<QLabel *>(widgets.find(label->qName())))
+            labelWidget->setBuddy(w);
+        // A radio button keeps its caption (是, 否) and tells its group's question beside it.
+        if (c.kind == ControlKind::RadioButton) {
+            w->setAccessibleName(spokenCaption(c.qText()));
+            w->setAccessibleDescription(labelName(label->qText()));
+        } else {
+            w->setAccessibleName(labelName(label->qText()));
+        }
+        break;
+    }
+    case ControlKind::HiddenEditBox:
+    case ControlKind::SaveDialog:
+    case ControlKind::WebBrowser:
+        break;
+    }
+}
+
+// A designed window that is no dialog is a frame to accessibility, as a main window is; Qt
+// would report a plain top-level widget as a filler.
+QAccessibleInterface *designedWindowAccessible(const QString &className, QObject *object)
+{
+    auto *w = qobject_cast<QWidget *>(object);
+    if (!w || !w->isWindow() || qobject_cast<QDialog *>(w) ||
+        !w->property("ohe_designedWindow").toBool() ||
+        className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    return new QAccessibleWidget(w, QAccessible::Window);
 }
 
 } // namespace
@@ -130,6 +228,8 @@ NamedControls buildControls(QWidget *window, const WindowDesign &design)
             focusStops.emplace_back(c.focusPlace, w);
         widgets.insert(c.qName(), w);
     }
+    for (const ControlDesign &c : design.controls)
+        nameForAccessibility(widgets.find(c.qName()), c, design, widgets);
 
     std::sort(focusStops.begin(), focusStops.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -140,11 +240,29 @@ NamedControls buildControls(QWidget *window, const WindowDesign &design)
 
 void applyWindowDesign(QWidget *window, const WindowDesign &design)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(designedWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    window->setProperty("ohe_designedWindow", true);
     window->setWindowTitle(QString::fromUtf8(design.caption));
+    window->setAccessibleName(window->windowTitle().simplified());
     window->setFixedSize(design.clientSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
         window->move(s.left() + (s.width() - design.outerSize.width()) / 2,
                      s.top() + (s.height() - design.outerSize.height()) / 2);
     }
+}
+
+void setButtonKey(QAbstractButton &button, const QKeySequence &key)
+{
+    // The button's own shortcut is what Qt's accessible button reports as the key of its press
+    // action; its context is the button's window.
+    button.setShortcut(key);
+    const QString shown = key.toString(QKeySequence::NativeText);
+    button.setToolTip(button.toolTip().isEmpty()
+                          ? shown
+                          : QStringLiteral("%1 (%2)").arg(button.toolTip(), shown));
 }

@@ -4,6 +4,9 @@
 #include "WindowDesign.h"
 
 #include <QFont>
+#include <QKeySequence>
+
+class QAbstractButton;
 
 // Makes the widget for one row of a window design, of any control kind.
 QWidget *createControl(const ControlDesign &design, QWidget *parent);
@@ -18,3 +21,7 @@ NamedControls buildControls(QWidget *window, const WindowDesign &design);
 
 // Fixed client size, caption and centring on the primary screen by the outer size.
 void applyWindowDesign(QWidget *window, const WindowDesign &design);
+
+// Gives a button a key that works wherever the focus is in its window, shows it in the
+// button's tooltip and tells accessibility about it as the button's shortcut.
+void setButtonKey(QAbstractButton &button, const QKeySequence &key);

@@ -8,7 +8,7 @@
 #include <vector>
 
 TransparentLabel::TransparentLabel(const QString &text, bool engraved, QWidget *parent)
-    : QWidget(parent), m_text(text), m_engraved(engraved)
+    : QLabel(text, parent), m_engraved(engraved)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -29,7 +29,7 @@ void TransparentLabel::paintEvent(QPaintEvent *)
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     qreal y = 0;
     // Qt breaks lines at "\n" only; a "\r" would show as a glyph of its own.
-    QString shown = m_text;
+    QString shown = text();
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     for (const QString &paragraph : shown.split(QLatin1Char('\n'))) {
         auto layout = std::make_unique<QTextLayout>(paragraph, f, this);

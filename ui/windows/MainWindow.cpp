@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 
-#include "ForumSettingsDialog.h"
 #include "DraftListWindow.h"
 #include "FollowPreviewWindow.h"
+#include "ForumSettingsDialog.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
 #include "NetMusicDialog.h"
@@ -27,8 +27,9 @@
 #include "ui/editor/CodeHelpMenu.h"
 #include "ui/editor/EditorContextMenu.h"
 #include "ui/editor/EditorOperations.h"
-#include "ui/editor/ForumSettings.h"
+#include "ui/editor/EditorZoom.h"
 #include "ui/editor/FindReplace.h"
+#include "ui/editor/ForumSettings.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/windows/FileDrops.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
     m_editor = &m_controls.get<platform::ScintillaEditor>("代码编辑框1");
     m_capturedTextBox = &m_controls.get<platform::CapturedTextBox>("编辑框1");
     ConfigureCodeEditor(*m_editor);
+    addEditorZoom(*m_editor, *this);
     auto &link = m_controls.get<HyperlinkLabel>("超级链接框1");
     link.setAddress(QUrl(makerAddress()));
     link.setShellOpener(m_services.shellOpener);
@@ -131,9 +133,19 @@ void MainWindow::wireButtons()
     onClicked("实时预览1", [this] { preview(); });
     onClicked("保存文本1", [this] { m_saveFlow->save(); });
     onClicked("关于按钮3", [this] { showAbout(); });
+    // The picture buttons stay out of the Tab cycle; Alt+1 ... Alt+7 press them in row order.
+    int place = 0;
+    for (const char *name : pictureButtonRow())
+        setButtonKey(m_controls.get<QAbstractButton>(name),
+                     QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + place++)));
 
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorMenu(at); });
+    // Shift+F10 and the menu key open the editor's menu at the caret from anywhere in the window.
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this,
+                [this] { showEditorMenu(m_editor->caretGlobalPos()); });
 
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &MainWindow::chooseFileToOpen);

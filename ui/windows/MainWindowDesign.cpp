@@ -59,6 +59,14 @@ const WindowDesign &mainWindowDesign()
     return design;
 }
 
+const std::vector<const char *> &pictureButtonRow()
+{
+    static const std::vector<const char *> row{"图片按钮1",  "超链接按钮1", "文字按钮1",
+                                               "flash按钮1", "音乐按钮1",   "全屏DIV按钮2",
+                                               "关于按钮3"};
+    return row;
+}
+
 QString aboutCaption()
 {
     return QStringLiteral("软件说明");
