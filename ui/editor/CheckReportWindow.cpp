@@ -58,11 +58,21 @@ CheckReportWindow::CheckReportWindow(CodeChecker &checker, QWidget *parent)
     });
 }
 
+QString steppedBackNote()
+{
+    return QStringLiteral(
+               "代码超过 %1 MB：编辑框暂不自动换行，也不语法着色，长行请用下方的滚动条查看。")
+        .arg(platform::ScintillaEditor::StepBackFrom >> 20);
+}
+
 QStringList CheckReportWindow::headerLines() const
 {
     // Lines about the post as a whole go first, before what the check of this text says: the
     // length first, the one thing the forum refuses a post for outright.
     QStringList lines{m_checker.lengthLine()};
+    // Said here, where a member looks after a long paste, since the editor looks different.
+    if (m_editor.isSteppedBack())
+        lines << steppedBackNote();
     if (!m_checker.isUpToDate()) {
         lines << QStringLiteral("正在检查，请稍候再试。");
         if (!m_checker.hasEarlierResult())
