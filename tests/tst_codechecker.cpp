@@ -542,17 +542,16 @@ void TestCodeChecker::longTextIsNeitherWrappedNorColoured()
     QTRY_COMPARE(told.size(), 1);
     QCOMPARE(told.at(0).at(0).toBool(), true);
     QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
-    QVERIFY2(reportHeader().startsWith(steppedBackNote() + QLatin1Char('\n')),
-             qPrintable(reportHeader()));
+    QVERIFY2(reportHeader().contains(steppedBackNote()), qPrintable(reportHeader()));
 
     // Typing on, and deleting a little, changes nothing of that.
     QTest::keyClicks(&e, "ab");
     QTest::keyClick(&e, Qt::Key_Backspace);
     QVERIFY(e.isSteppedBack());
 
-    // Short again (undone back to the short post): wrapped and coloured again.
-    while (e.length() > 100 && e.isUndoAvailable())
-        Undo(e);
+    // Short again (the paste deleted): wrapped and coloured again.
+    e.setSelection(10, e.length());
+    QTest::keyClick(&e, Qt::Key_Delete);
     QCOMPARE(e.rawText(), QByteArray("<b>x</b>\r\n"));
     QVERIFY(!e.isSteppedBack());
     QCOMPARE(sci(e, Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WHITESPACE));

@@ -70,9 +70,6 @@ QStringList CheckReportWindow::headerLines() const
     // Lines about the post as a whole go first, before what the check of this text says: the
     // length first, the one thing the forum refuses a post for outright.
     QStringList lines{m_checker.lengthLine()};
-    // Said here, where a member looks after a long paste, since the editor looks different.
-    if (m_editor.isSteppedBack())
-        lines << steppedBackNote();
     if (!m_checker.isUpToDate()) {
         lines << QStringLiteral("正在检查，请稍候再试。");
         if (!m_checker.hasEarlierResult())
@@ -83,6 +80,9 @@ QStringList CheckReportWindow::headerLines() const
     const bool structureChecked = m_checker.structureState() == StructureState::Checked;
     if (!structureChecked)
         lines << m_checker.structureNote();
+    // Said here, where a member looks after a long paste, since the editor looks different.
+    if (m_editor.isSteppedBack())
+        lines << steppedBackNote();
     if (m_checker.structureState() == StructureState::TooLong)
         return lines;
     const int count = int(findings.size());
