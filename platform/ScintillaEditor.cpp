@@ -31,9 +31,10 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
     m_horizontalScrollBar = query(SCI_GETHSCROLLBAR) != 0;
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int changed) {
-                if (type & SC_MOD_BEFOREINSERT)
+                if (type & SC_MOD_BEFOREINSERT) {
                     stepBackFor(length() + changed);
-                else if (type & SC_MOD_BEFOREDELETE)
+                    makeRoomFor(changed);
+                } else if (type & SC_MOD_BEFOREDELETE)
                     stepBackFor(length() - changed);
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
                     emit textEdited();
@@ -520,6 +521,17 @@ void ScintillaEditor::setWrapMode(EditorSettings::Wrap mode)
 {
     m_wrap = int(mode);
     applyWrapAndLexer();
+}
+
+void ScintillaEditor::makeRoomFor(long inserted)
+{
+    // Scintilla grows its buffers by a sixth of their size, but only once they are full: a
+    // large paste into a short text leaves no room behind it, and a key soon after makes
+    // Scintilla move the whole text into a new buffer (1 s for 100 MB here). That room is
+    // made now, with the paste, which takes the same time anyway.
+    constexpr long Large = 1L << 20;
+    if (inserted >= Large)
+        send(SCI_ALLOCATE, static_cast<unsigned long>(length() + inserted + inserted / 6));
 }
 
 void ScintillaEditor::stepBackFor(long newLength)

@@ -253,6 +253,7 @@ private:
 
     void updateModificationEvents(bool accessibilityActive);
     void stepBackFor(long newLength);
+    void makeRoomFor(long inserted);
     void applyWrapAndLexer();
     static QAccessibleInterface *plainAccessibleWhileNoToolListens(const QString &className,
                                                                    QObject *object);
