@@ -221,6 +221,7 @@ private:
 void measureStartUp(Report &report, int runs, const QString &folder);
 void measurePreview(Report &report, int runs, int warmRuns);
 void measurePaste(Report &report, int runs, int megabytes, bool follow);
+void measureKeysAfterPaste(Report &report, int runs, int megabytes, int seconds);
 void measureTyping(Report &report, int runs);
 void checkBareEditorSettings(Report &report, platform::ScintillaEditor &program);
 QByteArray fiveMegabyteDocument();
@@ -231,5 +232,6 @@ void measureFragmentCheck(Report &report, int runs);
 
 // The child processes the measurements start: this program again, with an option.
 int runPasteChild(bool isProgram, int megabytes, bool follow, int argc, char **argv);
+int runKeysAfterPasteChild(bool isProgram, int megabytes, int seconds, int argc, char **argv);
 int runTypingChild(bool isProgram, int keys, int argc, char **argv);
 int runPreviewChild(int warmRuns, int argc, char **argv);

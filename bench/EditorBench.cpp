@@ -37,6 +37,96 @@ int runPasteChild(bool isProgram, int megabytes, bool follow, int argc, char **a
 }
 
 // ---------------------------------------------------------------------------------------
+// Child: keys after a large paste. Pastes, then from 2 s after the paste is shown presses a
+// key every 250 ms for `seconds`, each at its planned time on the event loop. Prints, per
+// key, the time from its plan to the editor repainted with it (a blocked loop delays the
+// key), then the peak RSS KiB of the whole run (the paste and the program's work after it).
+
+int runKeysAfterPasteChild(bool isProgram, int megabytes, int seconds, int argc, char **argv)
+{
+    if (isProgram)
+        prepareProcess(QStringLiteral(OHE_BENCH_PROGRAM_FOLDER));
+    QApplication app(argc, argv);
+    EditorUnderTest under(isProgram);
+    QGuiApplication::clipboard()->setText(postText(qsizetype(megabytes) * 1048576, "\n"));
+    settleFor(200);
+    if (isProgram) {
+        qobject_cast<QAbstractButton *>(under.program.window->control(QStringLiteral("粘贴按钮1")))
+            ->click();
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(under.editor, &press);
+    }
+    under.editor->viewport()->repaint();
+    QGuiApplication::clipboard()->clear();
+    under.editor->setFocus();
+    QElapsedTimer shown;
+    shown.start();
+
+    std::string out;
+    const int keys = seconds * 4;
+    int pressed = 0;
+    QEventLoop loop;
+    for (int k = 0; k < keys; ++k) {
+        const qint64 plannedMs = 2000 + 250 * k;
+        QTimer::singleShot(
+            std::chrono::milliseconds(plannedMs), Qt::PreciseTimer, &loop, [&, plannedMs] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QCoreApplication::sendEvent(under.editor, &press);
+                under.editor->viewport()->repaint();
+                out += format("%.1f ", double(shown.nsecsElapsed()) / 1e6 - double(plannedMs));
+                if (++pressed == keys)
+                    loop.quit();
+            });
+    }
+    loop.exec();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s%ld\n", out.c_str(), usage.ru_maxrss);
+    std::fflush(stdout);
+    return 0;
+}
+
+void measureKeysAfterPaste(Report &report, int runs, int megabytes, int seconds)
+{
+    Sample all[2], worst[2], peak[2];
+    for (int i = 0; i < runs; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const int which = (i + j) % 2;
+            const auto child = spawnChild({"--keys-after-paste", which ? "program" : "bare",
+                                           std::to_string(megabytes), std::to_string(seconds)});
+            std::vector<double> v = child ? numbers(*child) : std::vector<double>{};
+            if (v.size() < 2) {
+                std::fprintf(stderr, "keys after a %d MB paste (%s) failed\n", megabytes,
+                             which ? "program" : "bare");
+                continue;
+            }
+            peak[which].add(v.back() / 1024);
+            v.pop_back();
+            for (double ms : v)
+                all[which].add(ms);
+            worst[which].add(*std::max_element(v.begin(), v.end()));
+        }
+    }
+    const std::string size = std::to_string(megabytes) + " MB";
+    if (peak[0].empty() || peak[1].empty()) {
+        report.addRow("keys after a paste of " + size, "failed", "", false);
+        return;
+    }
+    report.addRow("keys after a paste of " + size + ", from 2 s after it is shown for " +
+                      std::to_string(seconds) + " s, planned time to repainted",
+                  "");
+    report.addRow("  every key: bare", all[0].spread("%.0f", "ms"));
+    report.addRow("  every key: program", all[1].spread("%.0f", "ms"));
+    report.addRow("  slowest key of a run: bare", worst[0].spread("%.0f", "ms"));
+    report.addRow("  slowest key of a run: program", worst[1].spread("%.0f", "ms"), "<= 200 ms",
+                  worst[1].max() <= 200);
+    report.addRow("  peak RSS, paste and keys: bare", peak[0].spread("%.0f", "MiB"));
+    report.addRow("  peak RSS, paste and keys: program", peak[1].spread("%.0f", "MiB"));
+    report.addRatioRow("  peak RSS program / bare", peak[1].median() / peak[0].median(), 1.3);
+}
+
+// ---------------------------------------------------------------------------------------
 // Child: typing at the end of a 1 MB single line. Prints one time in ms per key, key press
 // to the editor repainted.
 

@@ -1,11 +1,13 @@
 // What keeping drafts costs typing, on a 5 MB document: a keystroke with and without the
 // change notice the draft listens to, a keystroke while 5 MB drafts are being written on
-// another thread, the copy of the text taken on the UI thread at a pause, the write itself,
-// and a start that restores a 5 MB draft. Keystrokes are timed in UI-thread CPU time, the
-// key's handling apart from the frame that shows it (the frame costs the same either way),
-// with wall time for reference. Prints medians and 99th percentiles.
+// another thread, the copy of one piece of the text taken on the UI thread at a pause (one
+// piece per turn of the event loop), the write itself, and a start that restores a 5 MB
+// draft. Keystrokes are timed in UI-thread CPU time, the key's handling apart from the frame
+// that shows it (the frame costs the same either way), with wall time for reference. Prints
+// medians and 99th percentiles.
 // Run on demand: `xvfb-run -a build/bench/ohe_draft_bench [--runs N]`.
 
+#include "document/DraftKeeper.h"
 #include "platform/DraftStore.h"
 #include "platform/EightBitText.h"
 #include "platform/MessageBoxes.h"
@@ -178,19 +180,20 @@ int main(int argc, char **argv)
     keyRows("keystroke, no change notices (before drafts)", bare);
     keyRows("keystroke, with the draft's change notice", noticed);
 
-    // What the draft does at a pause on the UI thread: copy the text.
+    // What the draft does at a pause on the UI thread: copy the text a piece at a time, one
+    // piece per turn of the event loop.
     std::vector<double> copies, copiesCpu;
-    QByteArray text;
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();
-        text = editor.rawText();
+        const QByteArray piece = editor.rawTextRange(0, long(DraftKeeper::PieceBytes));
         copiesCpu.push_back(threadCpuMs() - cpu);
         copies.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    row("draft at a pause, UI thread: copy of the text", "CPU %.2f ms, wall %.2f ms",
+    row("draft at a pause, UI thread: copy of one piece of the text", "CPU %.2f ms, wall %.2f ms",
         median(copiesCpu), median(copies));
+    const QByteArray text = editor.rawText();
 
     // And on the writer thread: the atomic write with its sync to disk.
     const QString folder = home.path() + QStringLiteral("/bench");

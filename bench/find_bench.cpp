@@ -1,8 +1,9 @@
 // What 查找 / 替换 costs on large documents, with the program's editor settings:
 // - typing a pattern into the find box over a 100 MB document: for each keystroke, the time
 //   the key's own handling holds the window, the longest stall of the window after it until
-//   the matches are counted and marked (a 1 ms heartbeat on the UI thread), and the time until
-//   the count is shown;
+//   the matches are counted and marked (a 1 ms heartbeat on the UI thread) with the most CPU
+//   time the UI thread spent in one such gap (the part that is this program's own work on a
+//   busy machine), and the time until the count is shown;
 // - 全部替换 of 100,000 matches in 5 MB, the press to the replaced text, undo apart.
 // Prints medians and maxima (each key's figures too with OHE_FIND_BENCH_EACH_KEY=1). Run on
 // demand: `xvfb-run -a build/bench/ohe_find_bench [--runs N]`.
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,7 +55,16 @@ QByteArray document(qint64 bytes, int &lines)
     return text;
 }
 
-// The longest gap between ticks of a 1 ms timer on the UI thread, while it runs.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest gap between ticks of a 1 ms timer on the UI thread, while it runs, and the
+// most CPU time the UI thread spent within one gap: on a shared machine a gap may be the
+// scheduler's (the thread waited for a core), the CPU within it is this program's own work.
 class Heartbeat : public QObject
 {
 public:
@@ -60,27 +72,36 @@ public:
     {
         m_timer.setInterval(1);
         m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, double(m_clock.nsecsElapsed()) / 1e6);
-            m_clock.restart();
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     }
     void start()
     {
-        m_longest = 0;
+        m_longest = m_busiest = 0;
         m_clock.start();
+        m_cpu = threadCpuNs();
         m_timer.start();
     }
-    double stop()
+    // The longest gap, and the most CPU in one gap, in ms.
+    std::pair<double, double> stop()
     {
         m_timer.stop();
-        return std::max(m_longest, double(m_clock.nsecsElapsed()) / 1e6);
+        tick();
+        return {m_longest, m_busiest};
     }
 
 private:
+    void tick()
+    {
+        const qint64 cpu = threadCpuNs();
+        m_longest = std::max(m_longest, double(m_clock.nsecsElapsed()) / 1e6);
+        m_busiest = std::max(m_busiest, double(cpu - m_cpu) / 1e6);
+        m_clock.restart();
+        m_cpu = cpu;
+    }
     QTimer m_timer;
     QElapsedTimer m_clock;
-    double m_longest = 0;
+    qint64 m_cpu = 0;
+    double m_longest = 0, m_busiest = 0;
 };
 
 void typeKey(QWidget *target, QChar c)
@@ -132,7 +153,7 @@ int main(int argc, char **argv)
             {"a pattern with one match near the end", QStringLiteral("第%1行").arg(lines - 10)},
         };
         for (const auto &p : patterns) {
-            std::vector<double> handling, stall, counted;
+            std::vector<double> handling, stall, busy, counted;
             QString status;
             for (int run = 0; run < runs; ++run) {
                 editor->setCaretPosition(0);
@@ -150,11 +171,14 @@ int main(int argc, char **argv)
                     while (finder.isBusy())
                         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     counted.push_back(double(clock.nsecsElapsed()) / 1e6);
-                    stall.push_back(heart.stop());
+                    const auto [longest, busiest] = heart.stop();
+                    stall.push_back(longest);
+                    busy.push_back(busiest);
                     if (qEnvironmentVariableIsSet("OHE_FIND_BENCH_EACH_KEY"))
-                        std::printf(
-                            "      key %d: %.1f ms handling, %.1f ms stall, %.1f ms to count\n",
-                            int(handling.size()), handling.back(), stall.back(), counted.back());
+                        std::printf("      key %d: %.1f ms handling, %.1f ms stall (%.1f ms CPU), "
+                                    "%.1f ms to count\n",
+                                    int(handling.size()), handling.back(), stall.back(),
+                                    busy.back(), counted.back());
                 }
                 status = finder.status();
                 finder.closeAndReturn();
@@ -164,6 +188,8 @@ int main(int argc, char **argv)
                         median(handling), maximum(handling));
             std::printf("    longest window stall  %7.1f ms median, %7.1f ms max (target < 100)\n",
                         median(stall), maximum(stall));
+            std::printf("    UI thread's CPU in one stall %7.1f ms median, %7.1f ms max\n",
+                        median(busy), maximum(busy));
             std::printf("    key to count shown    %7.1f ms median, %7.1f ms max\n",
                         median(counted), maximum(counted));
         }

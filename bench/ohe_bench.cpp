@@ -16,7 +16,7 @@
 //   this process.
 //
 // Options: --runs N (starts, previews, typing; default 21), --paste-runs N (default 5),
-// --no-start, --no-preview, --no-paste, --no-typing, --no-editor.
+// --no-start, --no-preview, --no-paste, --no-typing, --no-editor, --only-keys-after-paste.
 
 #include "BenchSupport.h"
 
@@ -42,6 +42,7 @@ int runBenchmarks(int argc, char **argv)
 {
     int runs = 21, pasteRuns = 5;
     bool starts = true, previews = true, pastes = true, typing = true, editor = true;
+    bool onlyKeys = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--runs") == 0 && hasValue)
@@ -54,11 +55,15 @@ int runBenchmarks(int argc, char **argv)
             previews = false;
         else if (std::strcmp(argv[i], "--no-paste") == 0)
             pastes = false;
+        else if (std::strcmp(argv[i], "--only-keys-after-paste") == 0)
+            onlyKeys = true;
         else if (std::strcmp(argv[i], "--no-typing") == 0)
             typing = false;
         else if (std::strcmp(argv[i], "--no-editor") == 0)
             editor = false;
     }
+    if (onlyKeys)
+        starts = previews = typing = editor = false;
     const auto say = [](const std::string &what) {
         std::printf("%s\n", what.c_str());
         std::fflush(stdout);
@@ -80,9 +85,13 @@ int runBenchmarks(int argc, char **argv)
         measurePreview(report, runs, 5);
     }
     if (pastes) {
-        say("measuring " + std::to_string(pasteRuns) + " pastes of 5 MB and of 100 MB...");
-        measurePaste(report, pasteRuns, 5, true);
-        measurePaste(report, pasteRuns, 100, false);
+        if (!onlyKeys) {
+            say("measuring " + std::to_string(pasteRuns) + " pastes of 5 MB and of 100 MB...");
+            measurePaste(report, pasteRuns, 5, true);
+            measurePaste(report, pasteRuns, 100, false);
+        }
+        say("measuring keys after " + std::to_string(pasteRuns) + " pastes of 100 MB...");
+        measureKeysAfterPaste(report, pasteRuns, 100, 10);
     }
     if (typing) {
         say("measuring typing at the end of a 1 MB line...");
@@ -127,6 +136,9 @@ int main(int argc, char **argv)
     if (argc == 5 && std::strcmp(argv[1], "--paste") == 0)
         return runPasteChild(std::strcmp(argv[2], "program") == 0, std::atoi(argv[3]),
                              std::strcmp(argv[4], "follow") == 0, argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--keys-after-paste") == 0)
+        return runKeysAfterPasteChild(std::strcmp(argv[2], "program") == 0, std::atoi(argv[3]),
+                                      std::atoi(argv[4]), argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--type") == 0)
         return runTypingChild(std::strcmp(argv[2], "program") == 0, std::atoi(argv[3]), argc, argv);
     return runBenchmarks(argc, argv);

@@ -1,15 +1,16 @@
 #include "DraftKeeper.h"
 
-#include "OpenPage.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 
 #include <QDir>
 
+#include <algorithm>
+#include <utility>
+
 DraftKeeper::DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                          const QString &folder, QObject *parent)
-    : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes),
-      m_store(folder, MaxOpenFileSize)
+    : QObject(parent), m_editor(editor), m_messageBoxes(messageBoxes), m_store(folder, MaxDraftSize)
 {
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
@@ -36,11 +37,6 @@ platform::DraftPlace DraftKeeper::place() const
     return p;
 }
 
-platform::Draft DraftKeeper::snapshot() const
-{
-    return {m_editor.rawText(), place()};
-}
-
 platform::DraftFiles DraftKeeper::files()
 {
     if (!m_store.hasDraft())
@@ -49,10 +45,11 @@ platform::DraftFiles DraftKeeper::files()
 }
 
 namespace {
-// A draft is the editor's text in UTF-8, held to what opening a file accepts.
+// A draft is the editor's text in UTF-8, held to what opening a file accepts (no NUL, which
+// in UTF-8 is the zero byte alone): looked for in the bytes, without a decoded copy.
 bool isDraftText(const QByteArray &text)
 {
-    return isEditableText(QString::fromUtf8(text));
+    return !text.contains('\0');
 }
 } // namespace
 
@@ -85,6 +82,16 @@ void DraftKeeper::showPlace(const platform::DraftPlace &p)
     m_editor.ensureCaretVisible();
 }
 
+platform::Result<void> DraftKeeper::fitsInADraft() const
+{
+    const long length = m_editor.length();
+    if (length <= MaxDraftSize)
+        return {};
+    return platform::failure(QStringLiteral("编辑框中的代码有 %1 MB，草稿最多保存 %2 MB。")
+                                 .arg(double(length) / (1 << 20), 0, 'f', 1)
+                                 .arg(MaxDraftSize >> 20));
+}
+
 void DraftKeeper::onEdited()
 {
     ++m_generation;
@@ -97,17 +104,63 @@ void DraftKeeper::startWrite()
     if (!dirty() || m_writing)
         return;
     m_writing = true;
-    const quint64 generation = m_generation;
-    const platform::Draft draft = snapshot();
-    const platform::DraftFiles draftFiles = files();
-    m_writer.start([this, generation, draft, draftFiles] {
-        const platform::Result<void> result = platform::writeDraft(draftFiles, draft);
+    ++m_writeId;
+    if (const platform::Result<void> fits = fitsInADraft(); !fits) {
+        QMutexLocker lock(&m_finishedLock);
+        m_finished = Finished{m_generation, place(), fits};
+        QMetaObject::invokeMethod(this, &DraftKeeper::collectWrite, Qt::QueuedConnection);
+        return;
+    }
+    m_pieces = std::make_shared<platform::DraftWriter>(files());
+    m_piecesGeneration = m_generation;
+    m_piecesPlace = place();
+    m_piecesDone = 0;
+    writeNextPiece();
+}
+
+void DraftKeeper::writeNextPiece()
+{
+    if (m_generation != m_piecesGeneration) {
+        dropPieces();
+        return;
+    }
+    const long length = m_editor.length();
+    const long end = long(std::min<qint64>(length, m_piecesDone + PieceBytes));
+    const QByteArray piece = m_editor.rawTextRange(m_piecesDone, end);
+    m_piecesDone = end;
+    const bool last = end >= length;
+    const std::shared_ptr<platform::DraftWriter> writer = m_pieces;
+    const quint64 generation = m_piecesGeneration, id = m_writeId;
+    const platform::DraftPlace place = m_piecesPlace;
+    m_writer.start([this, writer, piece, last, generation, id, place] {
+        platform::Result<void> result = writer->append(piece);
+        if (result && !last) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id] {
+                    if (id == m_writeId && m_pieces)
+                        writeNextPiece();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        if (result)
+            result = writer->commit(place);
         {
             QMutexLocker lock(&m_finishedLock);
-            m_finished = Finished{generation, draft.place, result};
+            m_finished = Finished{generation, place, result};
         }
         QMetaObject::invokeMethod(this, &DraftKeeper::collectWrite, Qt::QueuedConnection);
     });
+}
+
+void DraftKeeper::dropPieces()
+{
+    // The half-written file goes on the writer's thread, after the pieces before it.
+    if (m_pieces)
+        m_writer.start([pieces = std::exchange(m_pieces, nullptr)] {});
+    ++m_writeId;
+    m_writing = false;
 }
 
 bool DraftKeeper::takeFinished()
@@ -120,6 +173,7 @@ bool DraftKeeper::takeFinished()
     if (!finished)
         return false;
     m_writing = false;
+    m_pieces.reset();
     settle(*finished);
     return true;
 }
@@ -160,11 +214,19 @@ bool DraftKeeper::flush()
     m_pause.stop();
     m_writer.waitForDone();
     takeFinished();
-    const platform::Draft draft = snapshot();
-    if (!dirty() && draft.place == m_writtenPlace)
+    // A write in pieces under way is given up: this one writes the text as it stands.
+    if (m_pieces)
+        dropPieces();
+    m_writer.waitForDone();
+    const platform::DraftPlace now = place();
+    if (!dirty() && now == m_writtenPlace)
         return true;
+    // The editor's own bytes, not a copy: nothing changes them before the write is done.
+    const platform::Draft draft{m_editor.rawTextInPlace(), now};
+    const platform::Result<void> fits = fitsInADraft();
     const platform::Result<void> result =
-        dirty() ? platform::writeDraft(files(), draft)
+        !fits     ? fits
+        : dirty() ? platform::writeDraft(files(), draft)
         // Only the caret or the view moved. An empty editor keeps no draft and so no place.
         : draft.text.isEmpty() ? platform::Result<void>()
                                : platform::writeDraftPlace(files(), draft.place);

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -18,8 +19,14 @@ class ScintillaEditor;
 // the session ends or the program dies: written shortly after typing pauses and when the
 // program ends, and restored at the next start.
 //
-// Only the copy of the text is taken on the UI thread; the writing runs on a thread of its
-// own, so a large text never makes typing wait for the disk.
+// The writing runs on a thread of its own, so a large text never makes typing wait for the
+// disk; the text goes to it in pieces of PieceBytes, each copied between two turns of the
+// event loop, so no whole copy of a large text is made and none blocks the window. An edit
+// between two pieces gives that draft up; the pause after the edit writes the next one.
+//
+// Drafts up to MaxDraftSize are kept and restored: more than a file may have to be opened
+// to hold, since a paste has no limit. A longer text is not written (it could not come
+// back), which the member is told as of any draft that cannot be written.
 class DraftKeeper : public QObject
 {
     Q_OBJECT
@@ -27,6 +34,8 @@ class DraftKeeper : public QObject
 public:
     static constexpr int PauseMs = 1000;  // typing has paused
     static constexpr int RetryMs = 10000; // after a failed write
+    static constexpr qint64 PieceBytes = 4 << 20;
+    static constexpr qint64 MaxDraftSize = qint64(128) << 20;
 
     DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                 const QString &folder = platform::draftFolder(), QObject *parent = nullptr);
@@ -77,11 +86,13 @@ private:
     };
 
     bool dirty() const { return m_generation != m_written; }
-    platform::Draft snapshot() const;
     platform::DraftPlace place() const;
+    platform::Result<void> fitsInADraft() const;
     platform::DraftFiles files();
     void onEdited();
     void startWrite();
+    void writeNextPiece();
+    void dropPieces();
     void collectWrite();
     bool takeFinished();
     void settle(const Finished &finished);
@@ -100,6 +111,14 @@ private:
     quint64 m_written = 0;              // the edit count the draft on disk holds
     platform::DraftPlace m_writtenPlace;
     bool m_writing = false;
+    // The draft being written in pieces: the edit count and place it is of, how far the
+    // text has been handed over, and which write it is (a piece asked for by a write given
+    // up is not written).
+    std::shared_ptr<platform::DraftWriter> m_pieces;
+    quint64 m_piecesGeneration = 0;
+    platform::DraftPlace m_piecesPlace;
+    long m_piecesDone = 0;
+    quint64 m_writeId = 0;
     bool m_failing = false;
     bool m_told = false; // the user knows the draft cannot be written, while typing
     QString m_lastError;

@@ -71,6 +71,37 @@ Result<void> writeDraft(const DraftFiles &files, const Draft &draft)
     return writeDraftPlace(files, draft.place);
 }
 
+DraftWriter::DraftWriter(const DraftFiles &files)
+    : m_files(files), m_text(std::make_unique<NewFileBeside>(files.text))
+{
+}
+
+DraftWriter::~DraftWriter() = default;
+
+Result<void> DraftWriter::append(const QByteArray &piece)
+{
+    if (piece.isEmpty())
+        return {};
+    if (!m_folderMade) {
+        const Result<void> folder = makePrivateFolder(QFileInfo(m_files.text).absolutePath());
+        if (!folder)
+            return folder;
+        m_folderMade = true;
+    }
+    m_size += piece.size();
+    return m_text->append(piece);
+}
+
+Result<void> DraftWriter::commit(const DraftPlace &place)
+{
+    if (m_size == 0)
+        return writeDraft(m_files, Draft{QByteArray(), place});
+    const Result<FileIdentity> text = m_text->commit();
+    if (!text)
+        return failure(text.error().message);
+    return writeDraftPlace(m_files, place);
+}
+
 Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place)
 {
     // No place without a text to place it in.

@@ -54,6 +54,27 @@ struct DraftFiles
 // two files, so it may run on any thread.
 Result<void> writeDraft(const DraftFiles &files, const Draft &draft);
 
+class NewFileBeside;
+
+// writeDraft for a text handed over in pieces, so that no copy of the whole text is needed:
+// the text file is replaced only by commit(), which then writes the place; dropped before,
+// the draft on disk stays as it was. May move between threads between calls.
+class DraftWriter
+{
+public:
+    explicit DraftWriter(const DraftFiles &files);
+    ~DraftWriter();
+    Result<void> append(const QByteArray &piece);
+    // An empty text removes the draft, as writeDraft does.
+    Result<void> commit(const DraftPlace &place);
+
+private:
+    DraftFiles m_files;
+    std::unique_ptr<NewFileBeside> m_text;
+    qint64 m_size = 0;
+    bool m_folderMade = false;
+};
+
 // Writes the place alone, for a caret that moved while the text stayed.
 Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place);
 

@@ -227,6 +227,86 @@ bool deleteSameFile(const QString &path, const FileIdentity &identity)
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
+struct NewFileBeside::Open
+{
+    int fd = -1;
+    QByteArray name;
+};
+
+NewFileBeside::NewFileBeside(const QString &path) : m_path(path) {}
+
+NewFileBeside::~NewFileBeside()
+{
+    if (m_open) {
+        ::close(m_open->fd);
+        ::unlink(m_open->name.constData());
+    }
+}
+
+Result<void> NewFileBeside::open()
+{
+    if (m_path.isEmpty())
+        return failure(QStringLiteral("文件名为空"));
+    // Named as replaceWithNewFile names its file, after what is taken already.
+    const QByteArray target = QFile::encodeName(m_path);
+    const int slash = target.lastIndexOf('/');
+    const QByteArray stem = target.left(slash + 1) + '.' + target.mid(slash + 1) + '.' +
+                            QByteArray::number(::getpid()) + "-p";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = stem + QByteArray::number(attempt);
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_open = std::make_unique<Open>(Open{fd, name});
+            return {};
+        }
+        if (errno != EEXIST)
+            return failure(systemError(errno));
+    }
+    return failure(systemError(EEXIST));
+}
+
+Result<void> NewFileBeside::append(const char *bytes, qint64 size)
+{
+    if (m_failed)
+        return failure(QStringLiteral("写入已经失败"));
+    if (!m_open) {
+        if (Result<void> opened = open(); !opened) {
+            m_failed = true;
+            return opened;
+        }
+    }
+    int error = 0;
+    if (!writeAll(m_open->fd, QByteArray::fromRawData(bytes, qsizetype(size)), &error)) {
+        m_failed = true;
+        return failure(systemError(error));
+    }
+    return {};
+}
+
+Result<FileIdentity> NewFileBeside::commit()
+{
+    if (!m_open && !m_failed) {
+        if (Result<void> opened = append(nullptr, 0); !opened)
+            return failure(opened.error().message);
+    }
+    if (m_failed)
+        return failure(QStringLiteral("写入已经失败"));
+    const std::unique_ptr<Open> open = std::move(m_open);
+    struct stat st = {};
+    int error = ::fstat(open->fd, &st) != 0 ? errno : 0;
+    if (::close(open->fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(open->name.constData(), QFile::encodeName(m_path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(open->name.constData());
+        m_failed = true;
+        return failure(systemError(error));
+    }
+    return fromStat(st).identity;
+}
+
 Result<void> makePrivateFolder(const QString &path)
 {
     if (path.isEmpty())
@@ -335,6 +415,67 @@ bool deleteSameFile(const QString &path, const FileIdentity &identity)
 {
     const EntryInfo now = lookAtEntry(path);
     return now.kind == EntryKind::RegularFile && now.identity == identity && QFile::remove(path);
+}
+
+struct NewFileBeside::Open
+{
+    QTemporaryFile file;
+};
+
+NewFileBeside::NewFileBeside(const QString &path) : m_path(path) {}
+
+// The temporary file removes itself unless committed.
+NewFileBeside::~NewFileBeside() = default;
+
+Result<void> NewFileBeside::open()
+{
+    auto open = std::make_unique<Open>();
+    open->file.setFileTemplate(m_path + QStringLiteral(".XXXXXX"));
+    if (m_path.isEmpty() || !open->file.open())
+        return failure(m_path.isEmpty() ? QStringLiteral("文件名为空") : open->file.errorString());
+    m_open = std::move(open);
+    return {};
+}
+
+Result<void> NewFileBeside::append(const char *bytes, qint64 size)
+{
+    if (m_failed)
+        return failure(QStringLiteral("写入已经失败"));
+    if (!m_open) {
+        if (Result<void> opened = open(); !opened) {
+            m_failed = true;
+            return opened;
+        }
+    }
+    if (size > 0 && m_open->file.write(bytes, size) != size) {
+        m_failed = true;
+        return failure(m_open->file.errorString());
+    }
+    return {};
+}
+
+Result<FileIdentity> NewFileBeside::commit()
+{
+    if (!m_open && !m_failed) {
+        if (Result<void> opened = append(nullptr, 0); !opened)
+            return failure(opened.error().message);
+    }
+    if (m_failed)
+        return failure(QStringLiteral("写入已经失败"));
+    QTemporaryFile &file = m_open->file;
+    if (!file.flush()) {
+        m_failed = true;
+        return failure(file.errorString());
+    }
+    file.close();
+    QFile::remove(m_path);
+    if (!file.rename(m_path)) {
+        m_failed = true;
+        return failure(file.errorString());
+    }
+    file.setAutoRemove(false);
+    m_open.reset();
+    return lookAtEntry(m_path).identity;
 }
 
 Result<void> makePrivateFolder(const QString &path)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace platform {
 
 // What a name in a folder stands for.
@@ -45,7 +47,7 @@ struct EntryInfo
     FileIdentity identity;
     bool ownedByUser = false; // owned by the user this program runs as
     qint64 size = 0;          // a regular file's size in bytes
-    qint64 modified = 0; // the last change of its bytes, in nanoseconds since the epoch
+    qint64 modified = 0;      // the last change of its bytes, in nanoseconds since the epoch
 };
 
 // The entry itself: a link is reported as a link, not followed.
@@ -73,6 +75,31 @@ Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)
 // Writes `bytes` to a new file beside `path` and renames it to `path`: whatever had that name
 // is replaced as an entry, never written through (a link is replaced, not its target).
 Result<FileIdentity> replaceWithNewFile(const QString &path, const QByteArray &bytes);
+
+// replaceWithNewFile in pieces, for bytes too many to hold in one piece: the new file beside
+// `path` is made by the first append() and renamed to `path` by commit(). Until then `path`
+// is untouched, and the new file is removed when this is dropped without a commit. Not
+// shared between threads; it may move to another thread between calls.
+class NewFileBeside
+{
+public:
+    explicit NewFileBeside(const QString &path);
+    ~NewFileBeside();
+    NewFileBeside(const NewFileBeside &) = delete;
+    NewFileBeside &operator=(const NewFileBeside &) = delete;
+
+    Result<void> append(const char *bytes, qint64 size);
+    Result<void> append(const QByteArray &bytes) { return append(bytes.constData(), bytes.size()); }
+    // What was appended, under `path`; an empty file when nothing was.
+    Result<FileIdentity> commit();
+
+private:
+    struct Open;
+    Result<void> open();
+    QString m_path;
+    std::unique_ptr<Open> m_open;
+    bool m_failed = false;
+};
 
 // Makes `path` a folder only its owner may enter (0700), with the folders above it as needed.
 // An existing folder is taken as it is; a link in its place (even to a folder) is refused,

@@ -121,10 +121,19 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
     m_assistiveToolListening = QAccessible::isActive();
     updateModificationEvents(m_assistiveToolListening);
     QAccessible::installActivationObserver(this);
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
-        if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
-            emit textEdited();
-    });
+    m_wrap = int(query(SCI_GETWRAPMODE));
+    m_lexer = m_plainLexer = int(query(SCI_GETLEXER));
+    m_horizontalScrollBar = query(SCI_GETHSCROLLBAR) != 0;
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int changed) {
+                if (type & SC_MOD_BEFOREINSERT) {
+                    stepBackFor(length() + changed);
+                    makeRoomFor(changed);
+                } else if (type & SC_MOD_BEFOREDELETE)
+                    stepBackFor(length() - changed);
+                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+                    emit textEdited();
+            });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *text, int length) {
                 tellAccessibility(position, type, text, length);
@@ -211,7 +220,7 @@ void ScintillaEditor::applySettings(const EditorSettings &s)
     send(SCI_SETMARGINWIDTHN, 1, 0);
 
     send(SCI_SETREADONLY, s.readOnly);
-    send(SCI_SETHSCROLLBAR, s.scrollBars == Bars::Horizontal || s.scrollBars == Bars::Both);
+    m_horizontalScrollBar = s.scrollBars == Bars::Horizontal || s.scrollBars == Bars::Both;
     send(SCI_SETVSCROLLBAR, s.scrollBars == Bars::Vertical || s.scrollBars == Bars::Both);
     send(SCI_SETVIEWWS, static_cast<unsigned long>(s.viewWhitespace));
     send(SCI_SETWHITESPACEFORE, true, s.whitespaceFore);
@@ -226,7 +235,8 @@ void ScintillaEditor::applySettings(const EditorSettings &s)
     send(SCI_SETCARETLINEBACK, s.caretLineBack);
 
     send(SCI_SETINDENTATIONGUIDES, s.indentationGuides ? SC_IV_REAL : SC_IV_NONE);
-    send(SCI_SETWRAPMODE, static_cast<unsigned long>(s.wrap));
+    m_wrap = int(s.wrap);
+    applyWrapAndLexer();
 
     send(SCI_SETCARETPERIOD, static_cast<unsigned long>(s.caretPeriod));
     send(SCI_SETCARETWIDTH, static_cast<unsigned long>(s.caretWidth));
@@ -259,6 +269,15 @@ QByteArray ScintillaEditor::rawText() const
     if (length <= 0)
         return {};
     return QByteArray(reinterpret_cast<const char *>(query(SCI_GETCHARACTERPOINTER)), length);
+}
+
+QByteArray ScintillaEditor::rawTextInPlace() const
+{
+    const long length = query(SCI_GETLENGTH);
+    if (length <= 0)
+        return {};
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(query(SCI_GETCHARACTERPOINTER)),
+                                   length);
 }
 
 void ScintillaEditor::replaceAllRaw(const QByteArray &utf8)
@@ -611,22 +630,66 @@ void ScintillaEditor::setAllTextStyle(int style)
 
 int ScintillaEditor::lexer() const
 {
-    return int(query(SCI_GETLEXER));
+    return m_lexer;
 }
 
 void ScintillaEditor::setLexer(int lexer)
 {
-    send(SCI_SETLEXER, static_cast<unsigned long>(lexer));
+    m_lexer = lexer;
+    applyWrapAndLexer();
 }
 
 EditorSettings::Wrap ScintillaEditor::wrapMode() const
 {
-    return static_cast<EditorSettings::Wrap>(query(SCI_GETWRAPMODE));
+    return static_cast<EditorSettings::Wrap>(m_wrap);
 }
 
 void ScintillaEditor::setWrapMode(EditorSettings::Wrap mode)
 {
-    send(SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
+    m_wrap = int(mode);
+    applyWrapAndLexer();
+}
+
+void ScintillaEditor::makeRoomFor(long inserted)
+{
+    // Scintilla grows its buffers by a sixth of their size, but only once they are full: a
+    // large paste into a short text leaves no room behind it, and a key soon after makes
+    // Scintilla move the whole text into a new buffer (1 s for 100 MB here). That room is
+    // made now, with the paste, which takes the same time anyway.
+    constexpr long Large = 1L << 20;
+    if (inserted >= Large)
+        send(SCI_ALLOCATE, static_cast<unsigned long>(length() + inserted + inserted / 6));
+}
+
+void ScintillaEditor::stepBackFor(long newLength)
+{
+    const bool back = m_steppedBack ? newLength > StepBackUntil : newLength > StepBackFrom;
+    if (back == m_steppedBack)
+        return;
+    m_steppedBack = back;
+    applyWrapAndLexer();
+    // Told once the change is made: whoever hears it may look at the text.
+    QMetaObject::invokeMethod(
+        this, [this, back] { emit steppedBackChanged(back); }, Qt::QueuedConnection);
+}
+
+void ScintillaEditor::applyWrapAndLexer()
+{
+    // Only what changes is sent: each of these makes Scintilla lay out or style afresh.
+    const auto set = [this](unsigned get, unsigned put, long value) {
+        if (query(get) != value)
+            send(put, static_cast<unsigned long>(value));
+    };
+    set(SCI_GETHSCROLLBAR, SCI_SETHSCROLLBAR, m_horizontalScrollBar || m_steppedBack);
+    set(SCI_GETWRAPMODE, SCI_SETWRAPMODE, m_steppedBack ? SC_WRAP_NONE : m_wrap);
+    const long lexer = m_steppedBack ? m_plainLexer : m_lexer;
+    if (query(SCI_GETLEXER) != lexer) {
+        send(SCI_SETLEXER, static_cast<unsigned long>(lexer));
+        // Without a lexer nothing restyles the text: the colours go with it. Before a long
+        // paste the text is still the short one, so this is quick.
+        if (m_steppedBack)
+            setAllTextStyle(0);
+    }
 }
 
 int ScintillaEditor::zoom() const

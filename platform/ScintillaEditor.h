@@ -92,6 +92,17 @@ public:
     // settings 0..12, indentation guides, wrapping, and caret period, width and code page.
     void applySettings(const EditorSettings &settings);
 
+    // A text longer than StepBackFrom bytes is neither wrapped nor coloured: wrapping lays out
+    // every line of it in the background, about 0.9 s per MB of a post's HTML here, and
+    // after a 100 MB paste held single keys up for seconds; colouring styles all of it to
+    // show its end. Its long lines are reached with a horizontal scroll bar instead. Once the
+    // text is shorter than StepBackUntil, wrapping, lexer and scroll bars are as they were
+    // set. Decided before each change, while the text is still the shorter one, so that
+    // stepping back costs nothing. The limit is the fragment check's too.
+    static constexpr long StepBackFrom = 10L << 20;
+    static constexpr long StepBackUntil = 8L << 20;
+    bool isSteppedBack() const { return m_steppedBack; }
+
     // SCI_ADDTEXT of 8-bit text at the caret.
     void addText(const QByteArray &eightBit);
     // The same as an undo step of its own, joined neither to the change before it nor to
@@ -102,6 +113,9 @@ public:
     QByteArray text() const;
     // The whole document in the editor's own encoding (UTF-8).
     QByteArray rawText() const;
+    // The same without a copy: the document's own bytes, which the next change of the
+    // document moves or frees, so they are for use before the event loop runs again.
+    QByteArray rawTextInPlace() const;
     // Replaces the whole document with text in the editor's own encoding as one undo step;
     // the caret goes to the start and the view to the top.
     void replaceAllRaw(const QByteArray &utf8);
@@ -199,7 +213,8 @@ public:
     // Gives all the text one style, as it has without a lexer.
     void setAllTextStyle(int style);
 
-    // The lexer (SCLEX_...) and the wrap mode.
+    // The lexer (SCLEX_...) and the wrap mode, as set: while the editor steps back from a
+    // long text, neither is in effect.
     int lexer() const;
     void setLexer(int lexer);
     EditorSettings::Wrap wrapMode() const;
@@ -223,6 +238,8 @@ signals:
     void textEdited();
     // The zoom changed, by setZoom, the wheel or Scintilla's own keys.
     void zoomChanged(int points);
+    // The editor stepped back from a long text, or came back from it; after the change.
+    void steppedBackChanged(bool steppedBack);
 
 protected:
     void accessibilityActiveChanged(bool active) override;
@@ -250,9 +267,18 @@ private:
     void tellAccessibility(int position, int modificationType, const char *text, int length);
     void tellAccessibilityCaret(int updated);
     friend class EditorTextAccessible;
+    void stepBackFor(long newLength);
+    void makeRoomFor(long inserted);
+    void applyWrapAndLexer();
 
     bool m_assistiveToolListening = false;
     int m_wheelZoomDelta = 0; // eighths of a degree not yet turned into zoom steps
+    bool m_steppedBack = false;
+    // As set, whether in effect or not.
+    int m_wrap = SC_WRAP_NONE;
+    int m_lexer = SCLEX_CONTAINER;
+    int m_plainLexer = SCLEX_CONTAINER; // the text's look without a lexer
+    bool m_horizontalScrollBar = true;
 };
 
 } // namespace platform

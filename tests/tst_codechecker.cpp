@@ -102,6 +102,7 @@ private slots:
     void everyStyleNamesItsFont();
     void colouringKeepsTextCaretUndoAndLayout();
     void colouringIsRemembered();
+    void longTextIsNeitherWrappedNorColoured();
 
 private:
     platform::ScintillaEditor &editor() const { return m_window->editor(); }
@@ -513,6 +514,62 @@ void TestCodeChecker::tooLongATextIsNotChecked()
     InsertAtCaret(e, "<foo>x</foo>");
     QCOMPARE(checker().currentFindings().size(), size_t(1));
     QCOMPARE(checker().structureState(), StructureState::Checked);
+}
+
+void TestCodeChecker::longTextIsNeitherWrappedNorColoured()
+{
+    platform::ScintillaEditor &e = editor();
+    HtmlColouring &colouring = m_window->htmlColouring();
+    colouring.setOn(true);
+    InsertAtCaret(e, "<b>x</b>\r\n");
+    sci(e, Sci::SCI_COLOURISE, 0, -1);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 1), long(QsciLexerHTML::Tag));
+    QCOMPARE(sci(e, Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QSignalSpy told(&e, &platform::ScintillaEditor::steppedBackChanged);
+
+    // A paste past the limit: no wrapping, no lexer, the lines reached with a scroll bar; the
+    // text's colours gone; as set, both are still on, and the report says why they are not.
+    const QByteArray line("<p>abcdefghij</p>\r\n");
+    InsertAtCaret(e, line.repeated(platform::ScintillaEditor::StepBackFrom / line.size() + 1));
+    QVERIFY(e.isSteppedBack());
+    QCOMPARE(sci(e, Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_NONE));
+    QVERIFY(sci(e, Sci::SCI_GETLEXER) != Sci::SCLEX_HTML);
+    QCOMPARE(sci(e, Sci::SCI_GETHSCROLLBAR), 1);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 1), 0);
+    QCOMPARE(e.wrapMode(), platform::EditorSettings::Wrap::Whitespace);
+    QCOMPARE(e.lexer(), int(Sci::SCLEX_HTML));
+    QVERIFY(colouring.isOn());
+    QTRY_COMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).toBool(), true);
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QVERIFY2(reportHeader().contains(steppedBackNote()), qPrintable(reportHeader()));
+
+    // Typing on, and deleting a little, changes nothing of that.
+    QTest::keyClicks(&e, "ab");
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QVERIFY(e.isSteppedBack());
+
+    // Short again (the paste deleted): wrapped and coloured again.
+    e.setSelection(10, e.length());
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QCOMPARE(e.rawText(), QByteArray("<b>x</b>\r\n"));
+    QVERIFY(!e.isSteppedBack());
+    QCOMPARE(sci(e, Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WHITESPACE));
+    QCOMPARE(sci(e, Sci::SCI_GETLEXER), long(Sci::SCLEX_HTML));
+    QCOMPARE(sci(e, Sci::SCI_GETHSCROLLBAR), 0);
+    sci(e, Sci::SCI_COLOURISE, 0, -1);
+    QCOMPARE(sci(e, Sci::SCI_GETSTYLEAT, 1), long(QsciLexerHTML::Tag));
+    QTRY_COMPARE(told.size(), 2);
+    QCOMPARE(told.at(1).at(0).toBool(), false);
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("检查代码")));
+    QVERIFY2(!reportHeaderWithLength().contains(steppedBackNote()), qPrintable(reportHeader()));
+
+    // Colouring switched off meanwhile is off when the text is short again.
+    InsertAtCaret(e, line.repeated(platform::ScintillaEditor::StepBackFrom / line.size() + 1));
+    colouring.setOn(false);
+    e.clear();
+    QCOMPARE(sci(e, Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
+    QVERIFY(sci(e, Sci::SCI_GETLEXER) != Sci::SCLEX_HTML);
 }
 
 void TestCodeChecker::checkCodeAnswersWhileACheckRuns()

@@ -6,6 +6,8 @@
 #include "ui/windows/MainWindow.h"
 
 #include "ModalRun.h"
+#include "document/DraftKeeper.h"
+#include "document/OpenPage.h"
 #include "platform/FileEntries.h"
 #include "platform/Settings.h"
 #include "ui/windows/DraftListWindow.h"
@@ -173,6 +175,8 @@ private slots:
     void hostileStateEntriesAreNotRead_data();
     void hostileStateEntriesAreNotRead();
     void draftReplacedByALinkIsNotWrittenThrough();
+    void writtenInPiecesOrNotAtAll();
+    void largeTextKeptAndRestored();
     void linkedStateFolderIsRefused();
     void settingsFileThatIsNoFileIsNotOpened_data();
     void settingsFileThatIsNoFileIsNotOpened();
@@ -790,6 +794,78 @@ void TestDrafts::draftReplacedByALinkIsNotWrittenThrough()
     QVERIFY(platform::writeDraft(files, {QByteArray(), {}}));
     QCOMPARE(platform::lookAtEntry(files.text).kind, platform::EntryKind::Missing);
     QCOMPARE(readFile(outside), QByteArray("outside"));
+}
+
+void TestDrafts::writtenInPiecesOrNotAtAll()
+{
+    const QString folder = draftFolder();
+    const QString outside = m_home->path() + QStringLiteral("/outside.txt");
+    writeFile(outside, "outside");
+    platform::DraftStore store(folder);
+    QVERIFY(!store.claimNewest());
+    const platform::DraftFiles files = store.files();
+    QVERIFY(platform::writeDraft(files, {"before", {1, 1, 0}}));
+    {
+        platform::DraftWriter givenUp(files);
+        QVERIFY(givenUp.append("half of "));
+    }
+    // Given up before its commit: the draft is as it was, and nothing is left beside it.
+    QCOMPARE(platform::readDraft(files, 1000)->text, QByteArray("before"));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+
+    // A link in the draft's place is replaced, not written through.
+    QVERIFY(QFile::remove(files.text));
+    QVERIFY(QFile::link(outside, files.text));
+    platform::DraftWriter writer(files);
+    for (const QByteArray &piece : {QByteArray("<p>音画"), QByteArray(), QByteArray("</p>")})
+        QVERIFY(writer.append(piece));
+    QVERIFY(writer.commit({4, 2, 0}));
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QCOMPARE(platform::lookAtEntry(files.text).kind, platform::EntryKind::RegularFile);
+    const platform::Result<platform::Draft> read = platform::readDraft(files, 1000);
+    QCOMPARE(read->text, QByteArray("<p>音画</p>"));
+    QCOMPARE(read->place, (platform::DraftPlace{4, 2, 0}));
+
+    // Nothing appended is an empty text, which keeps no draft.
+    QVERIFY(platform::DraftWriter(files).commit({}));
+    QCOMPARE(platform::lookAtEntry(files.text).kind, platform::EntryKind::Missing);
+}
+
+void TestDrafts::largeTextKeptAndRestored()
+{
+    // Larger than a file that may be opened, in many pieces.
+    const QByteArray line = QStringLiteral("<p>音画 春江潮水连海平</p>\r\n").toUtf8();
+    QByteArray text;
+    text.reserve(MaxOpenFileSize + 2 * line.size() + (1 << 20));
+    while (text.size() <= MaxOpenFileSize + (1 << 20))
+        text += line;
+    QVERIFY(text.size() > 4 * DraftKeeper::PieceBytes);
+    const auto draftOnDisk = [this] {
+        const QFileInfoList drafts =
+            QDir(draftFolder()).entryInfoList({QStringLiteral("draft-*.txt")}, QDir::Files);
+        if (drafts.size() != 1)
+            return QByteArray("<not one draft>");
+        return platform::readRegularFile(drafts[0].filePath(), DraftKeeper::MaxDraftSize)
+            .value_or(platform::FileContents{})
+            .bytes;
+    };
+    {
+        std::unique_ptr<MainWindow> window = newWindow();
+        platform::ScintillaEditor &editor = window->editor();
+        editor.replaceAllRaw(text);
+        // Typing on while the pieces of that text may be on their way: what is kept is one
+        // text or the other, never a mix, and at last the text as it stands.
+        QTest::qWait(DraftKeeper::PauseMs + 20);
+        editor.setCaretPosition(editor.length());
+        QTest::keyClicks(&editor, "x");
+        text += 'x';
+        QTRY_VERIFY_WITH_TIMEOUT(draftOnDisk().size() == text.size(), 60000);
+        QVERIFY(draftOnDisk() == text);
+        QVERIFY(window->close());
+    }
+    std::unique_ptr<MainWindow> window = newWindow();
+    QVERIFY(window->editor().rawText() == text);
 }
 
 void TestDrafts::linkedStateFolderIsRefused()

@@ -58,6 +58,13 @@ CheckReportWindow::CheckReportWindow(CodeChecker &checker, QWidget *parent)
     });
 }
 
+QString steppedBackNote()
+{
+    return QStringLiteral(
+               "代码超过 %1 MB：编辑框暂不自动换行，也不语法着色，长行请用下方的滚动条查看。")
+        .arg(platform::ScintillaEditor::StepBackFrom >> 20);
+}
+
 QStringList CheckReportWindow::headerLines() const
 {
     // Lines about the post as a whole go first, before what the check of this text says: the
@@ -73,6 +80,9 @@ QStringList CheckReportWindow::headerLines() const
     const bool structureChecked = m_checker.structureState() == StructureState::Checked;
     if (!structureChecked)
         lines << m_checker.structureNote();
+    // Said here, where a member looks after a long paste, since the editor looks different.
+    if (m_editor.isSteppedBack())
+        lines << steppedBackNote();
     if (m_checker.structureState() == StructureState::TooLong)
         return lines;
     const int count = int(findings.size());

@@ -53,6 +53,9 @@ private:
     std::vector<Finding> m_listed; // the rows' findings, from the check the list shows
 };
 
+// What the report says while the editor steps back from a long text (Chinese).
+QString steppedBackNote();
+
 // Opens the check report over the editor's window, or brings the open one to the front with
 // the findings as they are now.
 CheckReportWindow &showCheckReport(CodeChecker &checker);

@@ -3,6 +3,7 @@
 #include "CheckReportWindow.h"
 #include "CodeChecker.h"
 #include "HtmlColouring.h"
+#include "platform/ScintillaEditor.h"
 
 #include <QMenu>
 
@@ -15,7 +16,9 @@ void addCodeHelpItems(QMenu &menu, CodeChecker &checker, HtmlColouring &colourin
         checker.currentFindings(CheckCodeWaitMs);
         showCheckReport(checker);
     });
-    QAction *colour = menu.addAction(QStringLiteral("语法着色"));
+    QAction *colour = menu.addAction(checker.editor().isSteppedBack()
+                                         ? QStringLiteral("语法着色（代码太长，暂停）")
+                                         : QStringLiteral("语法着色"));
     colour->setCheckable(true);
     colour->setChecked(colouring.isOn());
     QObject::connect(colour, &QAction::toggled, &menu, [&colouring](bool on) {

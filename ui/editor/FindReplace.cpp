@@ -79,6 +79,7 @@ FindReplace::FindReplace(platform::ScintillaEditor &editor, QWidget *mainWindow)
         if (!m_ownEdit && isVisible())
             m_refreshTimer.start();
     });
+    // The result stays shared with its future, which a worker drops (releaseFinishedSearches).
     connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, [this] {
         Outcome outcome = m_watcher.result();
         if (outcome.generation == m_generation)
@@ -427,6 +428,7 @@ void FindReplace::copySlice()
     if (m_copyVersion != m_editVersion) {
         // Started, or the text changed under the copy: from the start.
         m_copyVersion = m_editVersion;
+        QThreadPool::globalInstance()->start([old = std::exchange(m_copy, QByteArray())] {});
         m_copy = QByteArray(m_editor.length(), Qt::Uninitialized);
         m_copied = 0;
     }
@@ -466,9 +468,6 @@ void FindReplace::start(QByteArray bytes, QString text, qint64 origin)
     const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     const QRegularExpression re = m_re;
     const quint64 generation = m_generation;
-    m_futures.erase(std::remove_if(m_futures.begin(), m_futures.end(),
-                                   [](const QFuture<Outcome> &f) { return f.isFinished(); }),
-                    m_futures.end());
     m_futures.push_back(QtConcurrent::run([this, request, re, cancel, origin, generation] {
         Outcome o = request;
         if (o.text.isNull())
@@ -489,7 +488,9 @@ void FindReplace::start(QByteArray bytes, QString text, qint64 origin)
         }
         return runSearch(std::move(o), re, cancel.get());
     }));
+    QFuture<Outcome> watched = m_watcher.future();
     m_watcher.setFuture(m_futures.back());
+    releaseFinishedSearches(std::move(watched));
 }
 
 void FindReplace::applyOutcome(Outcome o, bool selectNearest, qint64 origin)
@@ -587,6 +588,21 @@ std::optional<ByteRange> FindReplace::lastBefore(qint64 byte) const
     if (it == m_matches.begin())
         return std::nullopt;
     return *(it - 1);
+}
+
+void FindReplace::releaseFinishedSearches(QFuture<Outcome> watched)
+{
+    // A search's future holds the texts it searched (a copy of 100 MB, its 200 MB as UTF-16)
+    // as long as it lives, and the last of them to go frees them: a worker drops the futures
+    // of finished searches and the one watched so far, so that this is never done here.
+    const auto finished =
+        std::stable_partition(m_futures.begin(), m_futures.end(),
+                              [](const QFuture<Outcome> &f) { return !f.isFinished(); });
+    std::vector<QFuture<Outcome>> done(std::make_move_iterator(finished),
+                                       std::make_move_iterator(m_futures.end()));
+    m_futures.erase(finished, m_futures.end());
+    done.push_back(std::move(watched));
+    QThreadPool::globalInstance()->start([done = std::move(done)] {});
 }
 
 void FindReplace::releaseText()

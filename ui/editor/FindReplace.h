@@ -103,6 +103,8 @@ private:
     void copySlice();
     bool searching() const;
     void releaseText();
+    // Drops the futures of finished searches, and `watched`, on a worker.
+    void releaseFinishedSearches(QFuture<Outcome> watched);
     void applyOutcome(Outcome outcome, bool selectNearest, qint64 origin);
     void cancelSearch();
     void clearMarks();
