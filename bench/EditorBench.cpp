@@ -3,6 +3,20 @@
 
 #include "BenchSupport.h"
 
+// Pastes the clipboard as a user would (the program's 粘贴 button, Ctrl+V in the bare editor)
+// and paints the result at once.
+static void pasteAndShow(EditorUnderTest &under, bool isProgram)
+{
+    if (isProgram) {
+        qobject_cast<QAbstractButton *>(under.program.window->control(QStringLiteral("粘贴按钮1")))
+            ->click();
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(under.editor, &press);
+    }
+    under.editor->viewport()->repaint();
+}
+
 // ---------------------------------------------------------------------------------------
 // Child: paste. Prints "<click to caret shown ms> <document length> <busy after ms>
 // <longest stall ms> <peak RSS KiB>", the peak read before the program's exit (which may
@@ -18,14 +32,7 @@ int runPasteChild(bool isProgram, int megabytes, bool follow, int argc, char **a
     settleFor(200);
 
     const qint64 clickedAt = nowNs();
-    if (isProgram) {
-        qobject_cast<QAbstractButton *>(under.program.window->control(QStringLiteral("粘贴按钮1")))
-            ->click();
-    } else {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-        QCoreApplication::sendEvent(under.editor, &press);
-    }
-    under.editor->viewport()->repaint();
+    pasteAndShow(under, isProgram);
     const double ms = (nowNs() - clickedAt) / 1e6;
     const long length = under.editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const auto [busy, stall] = follow ? followUntilIdle(300000) : std::pair<double, double>(-1, -1);
@@ -50,14 +57,7 @@ int runKeysAfterPasteChild(bool isProgram, int megabytes, int seconds, int argc,
     EditorUnderTest under(isProgram);
     QGuiApplication::clipboard()->setText(postText(qsizetype(megabytes) * 1048576, "\n"));
     settleFor(200);
-    if (isProgram) {
-        qobject_cast<QAbstractButton *>(under.program.window->control(QStringLiteral("粘贴按钮1")))
-            ->click();
-    } else {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-        QCoreApplication::sendEvent(under.editor, &press);
-    }
-    under.editor->viewport()->repaint();
+    pasteAndShow(under, isProgram);
     QGuiApplication::clipboard()->clear();
     under.editor->setFocus();
     QElapsedTimer shown;

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "ModalRun.h"
 #include "TemporaryHome.h"
+#include "WidgetTyping.h"
 #include "platform/EightBitText.h"
 #include "platform/Settings.h"
 #include "snippets/NetMusic.h"
@@ -30,32 +31,7 @@
 #include <functional>
 
 using namespace editortest;
-
-namespace {
-
-template <typename T> T &child(QWidget &window, const char *name)
-{
-    T *w = window.findChild<T *>(QString::fromUtf8(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return *w;
-}
-
-// Types the text into the widget a key at a time, as an input method hands over what has no
-// key of its own (Chinese, an emoji).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const uint c : text.toUcs4()) {
-        if (c < 0x80) {
-            QTest::keyClick(widget, char(c));
-            continue;
-        }
-        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, one, Qt::NoModifier);
-    }
-}
-
-} // namespace
+using namespace widgettest;
 
 class TestForumDialogs : public QObject
 {

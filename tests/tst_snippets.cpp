@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "ModalRun.h"
 #include "TemporaryHome.h"
+#include "WidgetTyping.h"
 #include "document/SnippetLibrary.h"
 #include "platform/EightBitText.h"
 #include "platform/Settings.h"
@@ -31,28 +32,9 @@
 #include <unistd.h>
 #endif
 
+using namespace widgettest;
+
 namespace {
-
-template <typename T> T &child(QWidget &window, const char *name)
-{
-    T *w = window.findChild<T *>(QString::fromUtf8(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return *w;
-}
-
-// Chinese goes in as an input method hands it over: one character per key event.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const uint c : text.toUcs4()) {
-        if (c < 0x80) {
-            QTest::keyClick(widget, char(c));
-            continue;
-        }
-        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, one, Qt::NoModifier);
-    }
-}
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
