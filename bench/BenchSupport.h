@@ -21,6 +21,7 @@
 #include "ui/design/WindowDesign.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/EditorOperations.h"
+#include "ui/windows/FollowPreviewWindow.h"
 #include "ui/windows/MainWindow.h"
 #include "ui/windows/MainWindowDesign.h"
 #include "ui/windows/PreviewWindow.h"
@@ -235,3 +236,4 @@ int runPasteChild(bool isProgram, int megabytes, bool follow, int argc, char **a
 int runKeysAfterPasteChild(bool isProgram, int megabytes, int seconds, int argc, char **argv);
 int runTypingChild(bool isProgram, int keys, int argc, char **argv);
 int runPreviewChild(int warmRuns, int argc, char **argv);
+int runFollowMemoryChild(int argc, char **argv);

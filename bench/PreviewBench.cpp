@@ -95,6 +95,20 @@ double timePreviewClick(MainWindow &window, const std::function<void()> &whileOp
     return paintedAt > 0 ? (paintedAt - clickedAt) / 1e6 : -1;
 }
 
+// A typical post (Chinese text, a picture from the web, not reachable here) and the probe.
+void insertTypicalPost(MainWindow &window)
+{
+    InsertAtCaret(
+        window.editor(),
+        platform::toEightBit(
+            QStringLiteral(
+                "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
+                "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
+                "<DIV style=\"width:200px;height:40px;background:#3060C0\"></DIV>\r\n"
+                "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n"))
+            .value());
+}
+
 // Prints "<cold ms> <idle PSS KiB> <program PSS KiB, preview open> <helpers PSS KiB, preview
 // open> <warm ms>...".
 int runPreviewChild(int warmRuns, int argc, char **argv)
@@ -109,18 +123,9 @@ int runPreviewChild(int warmRuns, int argc, char **argv)
     settleFor(300);
     const qint64 idlePss = smapsRollup(QCoreApplication::applicationPid(), "Pss:");
 
-    // A typical post (Chinese text, a picture from the web, not reachable here) and the probe.
     QTemporaryDir folder;
     window.workFolder().moveTo(folder.path());
-    InsertAtCaret(
-        window.editor(),
-        platform::toEightBit(
-            QStringLiteral(
-                "<P align=center><FONT size=4 color=#FF5080>春江花月夜</FONT></P>\r\n"
-                "<P>春江潮水连海平，海上明月共潮生。滟滟随波千万里，何处春江无月明！</P>\r\n"
-                "<DIV style=\"width:200px;height:40px;background:#3060C0\"></DIV>\r\n"
-                "<IMG src=\"http://127.0.0.1:9/pic.jpg\" border=0>\r\n"))
-            .value());
+    insertTypicalPost(window);
 
     qint64 programPss = -1, helpersPss = -1;
     const double cold = timePreviewClick(window, [&] {
@@ -139,6 +144,40 @@ int runPreviewChild(int warmRuns, int argc, char **argv)
     return 0;
 }
 
+// Prints "<program PSS KiB> <helpers PSS KiB>" with 跟随预览 open on the same post as the
+// modal preview's child, once it has shown the page and rested as long.
+int runFollowMemoryChild(int argc, char **argv)
+{
+    prepareProcess(QStringLiteral(OHE_BENCH_PROGRAM_FOLDER));
+    QApplication app(argc, argv);
+    platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
+    ProgramStart program;
+    program.create();
+    MainWindow &window = *program.window;
+    waitUntilExposed(window);
+    settleFor(300);
+    QTemporaryDir folder;
+    window.workFolder().moveTo(folder.path());
+    insertTypicalPost(window);
+
+    window.followPreview().open();
+    FollowPreviewWindow *follow = window.followPreview().window();
+    QElapsedTimer waited;
+    waited.start();
+    while (follow && !(follow->refreshCount() > 0 && follow->isIdle()) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!follow || !follow->isIdle()) {
+        std::printf("-1 -1\n");
+        return 1;
+    }
+    settleFor(1000);
+    std::printf("%lld %lld\n",
+                static_cast<long long>(smapsRollup(QCoreApplication::applicationPid(), "Pss:")),
+                static_cast<long long>(descendantsPss()));
+    std::fflush(stdout);
+    return 0;
+}
+
 void measurePreview(Report &report, int runs, int warmRuns)
 {
     struct Mode
@@ -148,7 +187,16 @@ void measurePreview(Report &report, int runs, int warmRuns)
         Sample cold, warm, idlePss, programPss, helpersPss, treePss;
     } modes[2] = {{"program", {}, {}, {}, {}, {}, {}, {}},
                   {"old mode", std::string(OldModeVariable) + "=1", {}, {}, {}, {}, {}, {}}};
+    Sample followTreePss;
     for (int i = 0; i < runs; ++i) {
+        // 跟随预览 on the same post, between the modal runs.
+        if (const auto child = spawnChild({"--follow-memory"}, {})) {
+            const std::vector<double> v = numbers(*child);
+            if (v.size() == 2 && v[0] >= 0)
+                followTreePss.add((v[0] + v[1]) / 1024);
+            else
+                std::fprintf(stderr, "a 跟随预览 run failed\n");
+        }
         for (int j = 0; j < 2; ++j) {
             Mode &m = modes[(i + j) % 2];
             std::vector<std::string> env;
@@ -190,4 +238,12 @@ void measurePreview(Report &report, int runs, int warmRuns)
     report.addRow("    of which the browser's helper processes",
                   old.helpersPss.spread("%.1f", "MiB"));
     report.addRatioRow("  program / old mode", now.treePss.median() / old.treePss.median(), 0.8);
+    if (followTreePss.empty()) {
+        report.addRow("PSS of the process tree with 跟随预览 open", "failed", "", false);
+        return;
+    }
+    report.addRow("PSS of the process tree with 跟随预览 open (same post)",
+                  followTreePss.spread("%.1f", "MiB"));
+    report.addRatioRow("  跟随预览 / the modal preview",
+                       followTreePss.median() / now.treePss.median(), 1.1);
 }

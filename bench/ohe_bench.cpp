@@ -131,6 +131,8 @@ int runBenchmarks(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--follow-memory") == 0)
+        return runFollowMemoryChild(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0)
         return runPreviewChild(std::atoi(argv[2]), argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--paste") == 0)
