@@ -155,11 +155,12 @@ int main(int argc, char **argv)
     }
     waitUntil([&] { return follow->refreshCount() > 0 && follow->isIdle(); }, 30000);
     // A keystroke to the page updated in place and laid out again: the update's answer comes
-    // back once the page's body has changed, and the page's layout is read after it. (The
-    // frame that follows is Chromium's compositor's, outside the widgets' paint events.)
+    // back once the page's body has changed, and the page's layout is read after it. The
+    // frame that follows is Chromium's compositor's, outside the widgets' paint events: it is
+    // told by two animation frames.
     QElapsedTimer clock;
     clock.start();
-    std::vector<double> updated, laidOut;
+    std::vector<double> updated, laidOut, painted;
     for (int i = 0; i < runs; ++i) {
         int done = 0;
         const QMetaObject::Connection c =
@@ -175,10 +176,21 @@ int main(int argc, char **argv)
                                         [&](const QVariant &) { answered = true; });
         waitUntil([&] { return answered; }, 5000);
         laidOut.push_back(double(clock.nsecsElapsed()) / 1e6 - started);
+        // The frame that shows the change: a callback of the second animation frame after
+        // the update runs once the first has been produced, and tells by the page's title.
+        const QString marker = QStringLiteral("ostrel-frame-%1").arg(i);
+        follow->browser().runJavaScript(
+            QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame("
+                           "function () { document.title = '%1'; }); })")
+                .arg(marker),
+            [](const QVariant &) {});
+        waitUntil([&] { return follow->browser().title() == marker; }, 5000);
+        painted.push_back(double(clock.nsecsElapsed()) / 1e6 - started);
         waitUntil([] { return false; }, 200);
     }
     row("key -> page updated in place, beyond the pause", updated);
     row("key -> page laid out again, beyond the pause", laidOut);
+    row("key -> page's next frame produced, beyond the pause", painted);
 
     const std::vector<double> open = typingLatency(editor, runs * 5);
     row("typing: key -> editor frame, follow preview closed", closed);

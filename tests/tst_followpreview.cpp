@@ -39,7 +39,8 @@ constexpr int WebTimeout = 15000;
 // Two seconds of 8 kHz 8-bit mono silence.
 QByteArray silentWave()
 {
-    const quint32 samples = 16000;
+    // A minute: long enough to be still playing through every edit of a test.
+    const quint32 samples = 8000 * 60;
     QByteArray w;
     auto u32 = [&w](quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -422,19 +423,31 @@ void TestFollowPreview::musicIsNotFetchedAgainWhileEditingAroundIt()
     evaluate(browser, QStringLiteral("document.getElementById('music').mark = 1"));
     const int requests = server.requestsFor(QStringLiteral("/song.wav"));
 
-    // Five edits on both sides of the player, each shown before the next.
-    const QStringList edits{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                            QStringLiteral("4"), QStringLiteral("5")};
-    for (int i = 0; i < edits.size(); ++i) {
+    // Twenty edits on both sides of the player, each shown before the next; the music never
+    // goes back to an earlier moment.
+    QString before, after;
+    double playedUntil = 0;
+    for (int i = 0; i < 20; ++i) {
+        const QString edit(QChar(u'A' + i));
         const QByteArray text = editor().rawText();
         const int at = i % 2 == 0 ? int(text.indexOf("before")) + 6 : int(text.indexOf("after"));
         editor().setCaretPosition(at);
-        QTest::keyClicks(&editor(), edits[i]);
-        QVERIFY(pageShows(
-            QStringLiteral("document.body.textContent.indexOf('%1') >= 0").arg(edits[i])));
+        QTest::keyClicks(&editor(), edit);
+        (i % 2 == 0 ? before.prepend(edit) : after.append(edit));
+        QVERIFY(
+            pageShows(QStringLiteral("document.body.textContent.indexOf('%1') >= 0").arg(edit)));
+        const double played =
+            evaluate(browser, QStringLiteral("document.getElementById('music').currentTime"))
+                .toDouble();
+        QVERIFY2(
+            played >= playedUntil,
+            qPrintable(
+                QStringLiteral("edit %1: %2 s after %3 s").arg(i).arg(played).arg(playedUntil)));
+        playedUntil = played;
     }
-    QVERIFY(pageContains(QStringLiteral("before531")));
-    QVERIFY(pageContains(QStringLiteral("24after")));
+    QVERIFY2(playedUntil > 0, "the music never played");
+    QVERIFY(pageContains(QStringLiteral("before") + before));
+    QVERIFY(pageContains(after + QStringLiteral("after")));
     QVERIFY(waitUntilIdle());
     QCOMPARE(evaluate(browser, QStringLiteral("document.getElementById('music').mark")),
              QVariant(1));
