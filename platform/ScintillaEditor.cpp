@@ -170,8 +170,12 @@ QAccessibleInterface *ScintillaEditor::accessibleInterface(const QString &classN
     // size. Without a listener a plain interface stands in; once a tool listens the editor is
     // a text control. (QScintilla's own interface answers the caret and the selection with
     // -1 and none here, so it is not used.)
+    // The name first: Qt asks about objects of other libraries too, some of them half made,
+    // and nothing may be called on those.
+    if (className != QLatin1String(staticMetaObject.className()))
+        return nullptr;
     auto *editor = qobject_cast<ScintillaEditor *>(object);
-    if (!editor || className != QLatin1String(staticMetaObject.className()))
+    if (!editor)
         return nullptr;
     if (editor->m_assistiveToolListening)
         return new EditorTextAccessible(editor);

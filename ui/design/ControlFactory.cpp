@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
 
@@ -132,14 +133,23 @@ void nameForAccessibility(QWidget *w, const ControlDesign &c, const WindowDesign
     }
 }
 
+// The classes of the designed windows, so that the accessibility factory touches no other
+// object: Qt asks it about objects of other libraries too, some of them half made.
+QSet<QString> &designedWindowClasses()
+{
+    static QSet<QString> classes;
+    return classes;
+}
+
 // A designed window that is no dialog is a frame to accessibility, as a main window is; Qt
 // would report a plain top-level widget as a filler.
 QAccessibleInterface *designedWindowAccessible(const QString &className, QObject *object)
 {
+    if (!designedWindowClasses().contains(className))
+        return nullptr;
     auto *w = qobject_cast<QWidget *>(object);
     if (!w || !w->isWindow() || qobject_cast<QDialog *>(w) ||
-        !w->property("ohe_designedWindow").toBool() ||
-        className != QLatin1String(object->metaObject()->className()))
+        !w->property("ohe_designedWindow").toBool())
         return nullptr;
     return new QAccessibleWidget(w, QAccessible::Window);
 }
@@ -246,6 +256,7 @@ void applyWindowDesign(QWidget *window, const WindowDesign &design)
     }();
     Q_UNUSED(factoryInstalled);
     window->setProperty("ohe_designedWindow", true);
+    designedWindowClasses().insert(QString::fromLatin1(window->metaObject()->className()));
     window->setWindowTitle(QString::fromUtf8(design.caption));
     window->setAccessibleName(window->windowTitle().simplified());
     window->setFixedSize(design.clientSize);
