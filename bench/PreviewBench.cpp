@@ -109,9 +109,9 @@ void insertTypicalPost(MainWindow &window)
             .value());
 }
 
-// Prints "<cold ms> <idle PSS KiB> <program PSS KiB, preview open> <helpers PSS KiB, preview
-// open> <warm ms>...".
-int runPreviewChild(int warmRuns, int argc, char **argv)
+// Starts the program in this fresh process, lets it rest, and runs `measure` with the
+// typical post in the editor and the process's PSS in KiB before the post.
+int withTypicalPost(int argc, char **argv, const std::function<int(MainWindow &, qint64)> &measure)
 {
     prepareProcess(QStringLiteral(OHE_BENCH_PROGRAM_FOLDER));
     QApplication app(argc, argv);
@@ -126,56 +126,56 @@ int runPreviewChild(int warmRuns, int argc, char **argv)
     QTemporaryDir folder;
     window.workFolder().moveTo(folder.path());
     insertTypicalPost(window);
-
-    qint64 programPss = -1, helpersPss = -1;
-    const double cold = timePreviewClick(window, [&] {
-        settleFor(1000);
-        programPss = smapsRollup(QCoreApplication::applicationPid(), "Pss:");
-        helpersPss = descendantsPss();
-    });
-    std::string line = format("%.1f", cold) + format(" %.0f", double(idlePss)) +
-                       format(" %.0f", double(programPss)) + format(" %.0f", double(helpersPss));
-    for (int i = 0; i < warmRuns; ++i) {
-        settleFor(200);
-        line += format(" %.1f", timePreviewClick(window, {}));
-    }
-    std::printf("%s\n", line.c_str());
+    const int result = measure(window, idlePss);
     std::fflush(stdout);
-    return 0;
+    return result;
+}
+
+// Prints "<cold ms> <idle PSS KiB> <program PSS KiB, preview open> <helpers PSS KiB, preview
+// open> <warm ms>...".
+int runPreviewChild(int warmRuns, int argc, char **argv)
+{
+    return withTypicalPost(argc, argv, [warmRuns](MainWindow &window, qint64 idlePss) {
+        qint64 programPss = -1, helpersPss = -1;
+        const double cold = timePreviewClick(window, [&] {
+            settleFor(1000);
+            programPss = smapsRollup(QCoreApplication::applicationPid(), "Pss:");
+            helpersPss = descendantsPss();
+        });
+        std::string line = format("%.1f", cold) + format(" %.0f", double(idlePss)) +
+                           format(" %.0f", double(programPss)) +
+                           format(" %.0f", double(helpersPss));
+        for (int i = 0; i < warmRuns; ++i) {
+            settleFor(200);
+            line += format(" %.1f", timePreviewClick(window, {}));
+        }
+        std::printf("%s\n", line.c_str());
+        return 0;
+    });
 }
 
 // Prints "<program PSS KiB> <helpers PSS KiB>" with 跟随预览 open on the same post as the
 // modal preview's child, once it has shown the page and rested as long.
 int runFollowMemoryChild(int argc, char **argv)
 {
-    prepareProcess(QStringLiteral(OHE_BENCH_PROGRAM_FOLDER));
-    QApplication app(argc, argv);
-    platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
-    ProgramStart program;
-    program.create();
-    MainWindow &window = *program.window;
-    waitUntilExposed(window);
-    settleFor(300);
-    QTemporaryDir folder;
-    window.workFolder().moveTo(folder.path());
-    insertTypicalPost(window);
-
-    window.followPreview().open();
-    FollowPreviewWindow *follow = window.followPreview().window();
-    QElapsedTimer waited;
-    waited.start();
-    while (follow && !(follow->refreshCount() > 0 && follow->isIdle()) && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!follow || !follow->isIdle()) {
-        std::printf("-1 -1\n");
-        return 1;
-    }
-    settleFor(1000);
-    std::printf("%lld %lld\n",
-                static_cast<long long>(smapsRollup(QCoreApplication::applicationPid(), "Pss:")),
-                static_cast<long long>(descendantsPss()));
-    std::fflush(stdout);
-    return 0;
+    return withTypicalPost(argc, argv, [](MainWindow &window, qint64) {
+        window.followPreview().open();
+        FollowPreviewWindow *follow = window.followPreview().window();
+        QElapsedTimer waited;
+        waited.start();
+        while (follow && !(follow->refreshCount() > 0 && follow->isIdle()) &&
+               waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!follow || !follow->isIdle()) {
+            std::printf("-1 -1\n");
+            return 1;
+        }
+        settleFor(1000);
+        std::printf("%lld %lld\n",
+                    static_cast<long long>(smapsRollup(QCoreApplication::applicationPid(), "Pss:")),
+                    static_cast<long long>(descendantsPss()));
+        return 0;
+    });
 }
 
 void measurePreview(Report &report, int runs, int warmRuns)
