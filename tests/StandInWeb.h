@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <string>
@@ -58,3 +59,32 @@ private:
     std::vector<char *> m_argv;
     int m_argc = 0;
 };
+
+// Silence as a WAV file, 8 kHz 8-bit mono, for the players of the browser tests.
+inline QByteArray silentWave(quint32 seconds)
+{
+    const quint32 samples = 8000 * seconds;
+    QByteArray w;
+    auto u32 = [&w](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            w.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&w](quint16 v) {
+        w.append(char(v & 0xff));
+        w.append(char(v >> 8));
+    };
+    w.append("RIFF");
+    u32(36 + samples);
+    w.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(8000);
+    u16(1);
+    u16(8);
+    w.append("data");
+    u32(samples);
+    w.append(QByteArray(samples, char(0x80)));
+    return w;
+}

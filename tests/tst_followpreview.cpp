@@ -36,36 +36,6 @@ namespace {
 
 constexpr int WebTimeout = 15000;
 
-// Two seconds of 8 kHz 8-bit mono silence.
-QByteArray silentWave()
-{
-    // A minute: long enough to be still playing through every edit of a test.
-    const quint32 samples = 8000 * 60;
-    QByteArray w;
-    auto u32 = [&w](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            w.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&w](quint16 v) {
-        w.append(char(v & 0xff));
-        w.append(char(v >> 8));
-    };
-    w.append("RIFF");
-    u32(36 + samples);
-    w.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(8000);
-    u16(1);
-    u16(8);
-    w.append("data");
-    u32(samples);
-    w.append(QByteArray(samples, char(0x80)));
-    return w;
-}
-
 // Stands in for a music server on the web and counts the requests for each path.
 class SoundServer : public QObject
 {
@@ -93,7 +63,8 @@ private:
             if (!request->contains("\r\n\r\n"))
                 return;
             requests << QString::fromLatin1(request->split(' ').value(1));
-            const QByteArray body = silentWave();
+            // A minute: still playing through every edit of a test.
+            const QByteArray body = silentWave(60);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();

@@ -57,35 +57,6 @@ namespace {
 
 constexpr int WebTimeout = 15000;
 
-// Two seconds of 8 kHz 8-bit mono silence.
-QByteArray silentWave()
-{
-    const quint32 samples = 16000;
-    QByteArray w;
-    auto u32 = [&w](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            w.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&w](quint16 v) {
-        w.append(char(v & 0xff));
-        w.append(char(v >> 8));
-    };
-    w.append("RIFF");
-    u32(36 + samples);
-    w.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(8000);
-    u16(1);
-    u16(8);
-    w.append("data");
-    u32(samples);
-    w.append(QByteArray(samples, char(0x80)));
-    return w;
-}
-
 // Stands in for a server on the web, on 127.0.0.1 (see StandInWeb.h): serves a picture, a
 // sound and two small pages, and keeps every request it is sent (WebSocket handshakes
 // included), so a test can tell whether something a page read reached it. A local service is
@@ -139,7 +110,7 @@ private:
                 image.save(&buffer, "PNG");
                 type = "image/png";
             } else if (path.endsWith(".wav")) {
-                body = silentWave();
+                body = silentWave(2);
                 type = "audio/wav";
             } else if (path == "/framed.html") {
                 // A framed player's page, whose own script must run.
@@ -1312,7 +1283,7 @@ void TestPreview::pageStillShows()
     QVERIFY(writePicture(inFolder(QStringLiteral("pics/sub.png")), QSize(6, 2), Qt::green));
     QVERIFY(writePicture(inFolder(QStringLiteral("near.png")), QSize(5, 7), Qt::blue));
     QVERIFY(writeFile(inFolder(QStringLiteral("look.css")), "#t { color: rgb(1, 2, 3) }"));
-    QVERIFY(writeFile(inFolder(QStringLiteral("tune.wav")), silentWave()));
+    QVERIFY(writeFile(inFolder(QStringLiteral("tune.wav")), silentWave(2)));
     const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (QFileInfo::exists(font))
         QVERIFY(QFile::copy(font, inFolder(QStringLiteral("beside.ttf"))));

@@ -1,5 +1,6 @@
 #include "FollowPreviewWindow.h"
 
+#include "PreviewNotes.h"
 #include "document/Capture.h"
 #include "document/FollowPage.h"
 #include "document/WorkFolder.h"
@@ -222,28 +223,12 @@ void FollowPreviewWindow::setPaused(bool paused)
 
 void FollowPreviewWindow::openInUserBrowser(const QUrl &address)
 {
-    // Web addresses only: the desktop's "open" of a local file or of another scheme could
-    // start a program.
-    const QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        m_opener.open(address);
+    openWebAddressInUserBrowser(m_opener, address);
 }
 
 void FollowPreviewWindow::showRendererEnded(platform::RendererEnd how)
 {
-    using platform::RendererEnd;
-    if (how == RendererEnd::FailedToStart) {
-        showStatus(QStringLiteral("浏览器的辅助进程已退出，本次运行中无法再显示预览。"
-                                  "请保存代码，然后重新启动本程序。"),
-                   true);
-        return;
-    }
-    const QString what = how == RendererEnd::Crashed ? QStringLiteral("崩溃了")
-                         : how == RendererEnd::Killed ? QStringLiteral("被结束了（可能是内存不足）")
-                                                      : QStringLiteral("意外退出了");
-    showStatus(
-        QStringLiteral("预览页面的渲染进程%1，页面无法再显示。下次刷新时会重新显示。").arg(what),
-        true);
+    showStatus(rendererEndedNote(how, QStringLiteral("下次刷新时会重新显示。")), true);
 }
 
 void FollowPreviewWindow::showStatus(const QString &text, bool trouble)

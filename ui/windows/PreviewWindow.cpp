@@ -1,5 +1,6 @@
 #include "PreviewWindow.h"
 
+#include "PreviewNotes.h"
 #include "PreviewWindowDesign.h"
 #include "document/PreviewFile.h"
 #include "platform/BrowserModule.h"
@@ -69,29 +70,12 @@ void PreviewWindow::closeWithButton()
 
 void PreviewWindow::openInUserBrowser(const QUrl &address)
 {
-    // Web addresses only: the desktop's "open" of a local file or of another scheme could
-    // start a program.
-    const QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        m_opener.open(address);
+    openWebAddressInUserBrowser(m_opener, address);
 }
 
 void PreviewWindow::showRendererEnded(platform::RendererEnd how)
 {
-    using platform::RendererEnd;
-    if (how == RendererEnd::FailedToStart) {
-        // Chromium starts its helpers once per process; only a new start brings them back.
-        showNote(QStringLiteral("浏览器的辅助进程已退出，本次运行中无法再显示预览。"
-                                "请保存代码，然后重新启动本程序。"),
-                 true);
-        return;
-    }
-    const QString what = how == RendererEnd::Crashed ? QStringLiteral("崩溃了")
-                         : how == RendererEnd::Killed ? QStringLiteral("被结束了（可能是内存不足）")
-                                                      : QStringLiteral("意外退出了");
-    showNote(QStringLiteral("预览页面的渲染进程%1，页面无法再显示。请点“关闭窗口”，然后重新预览。")
-                 .arg(what),
-             true);
+    showNote(rendererEndedNote(how, QStringLiteral("请点“关闭窗口”，然后重新预览。")), true);
 }
 
 void PreviewWindow::showNote(const QString &text, bool trouble)
