@@ -5,6 +5,10 @@
 
 #include <QFont>
 #include <QKeySequence>
+#include <QString>
+
+class QDialog;
+class QDialogButtonBox;
 
 class QAbstractButton;
 
@@ -25,3 +29,7 @@ void applyWindowDesign(QWidget *window, const WindowDesign &design);
 // Gives a button a key that works wherever the focus is in its window, shows it in the
 // button's tooltip and tells accessibility about it as the button's shortcut.
 void setButtonKey(QAbstractButton &button, const QKeySequence &key);
+
+// The 确定 / 取消 row of the program's own small dialogs, wired to accept and reject: Enter is
+// 确定 wherever the focus is, whatever order the style gives the buttons.
+QDialogButtonBox *okCancelButtons(QDialog *dialog, const QString &okText = QStringLiteral("确定"));

@@ -1,5 +1,6 @@
 #include "ForumSettingsDialog.h"
 
+#include "ui/design/ControlFactory.h"
 #include "ui/editor/ForumSettings.h"
 
 #include <QComboBox>
@@ -48,15 +49,7 @@ ForumSettingsDialog::ForumSettingsDialog(const ForumProfile &profile, QWidget *p
     note->setForegroundRole(QPalette::PlaceholderText);
     note->setWordWrap(true);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("确定按钮1"));
-    // Enter is 确定 wherever the focus is, whatever order the style gives the buttons.
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("取消按钮1"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("上限(&L)："), m_maxBytes);

@@ -2,6 +2,7 @@
 
 #include "platform/EightBitText.h"
 #include "snippets/NetMusic.h"
+#include "ui/design/ControlFactory.h"
 #include "ui/editor/EditorOperations.h"
 
 #include <QCheckBox>
@@ -45,15 +46,7 @@ NetMusicDialog::NetMusicDialog(platform::ScintillaEditor &editor, QWidget *paren
     m_refusal->setStyleSheet(QStringLiteral("color: #b00000"));
     m_refusal->hide();
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("确定按钮1"));
-    // Enter is 确定 wherever the focus is, whatever order the style gives the buttons.
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("取消按钮1"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &NetMusicDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &NetMusicDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
     // The reason belongs to the address it was given for.
     connect(m_address, &QLineEdit::textEdited, m_refusal, &QWidget::hide);
 

@@ -1,6 +1,7 @@
 #include "SnippetDialogs.h"
 
 #include "document/SnippetLibrary.h"
+#include "ui/design/ControlFactory.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,23 +14,6 @@ namespace {
 
 constexpr Qt::WindowFlags DialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
-QDialogButtonBox *okCancel(QDialog *dialog, const QString &okText)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(okText);
-    ok->setObjectName(QStringLiteral("确定按钮1"));
-    // Enter is 确定 wherever the focus is.
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(QStringLiteral("取消"));
-    cancel->setObjectName(QStringLiteral("取消按钮1"));
-    cancel->setAutoDefault(false);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
 
 } // namespace
 
@@ -61,7 +45,7 @@ SnippetNameDialog::SnippetNameDialog(const QString &title, const QString &initia
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_problem);
-    layout->addWidget(okCancel(this, QStringLiteral("确定")));
+    layout->addWidget(okCancelButtons(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_name->setFocus();
 }
@@ -104,7 +88,7 @@ SnippetFieldsDialog::SnippetFieldsDialog(const QString &snippetName,
     }
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this, QStringLiteral("插入")));
+    layout->addWidget(okCancelButtons(this, QStringLiteral("插入")));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (!m_boxes.isEmpty()) {
         m_boxes.first()->setFocus();
