@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "platform/ClipboardKeeper.h"
 #include "platform/SongFonts.h"
 
 #include <QApplication>
@@ -36,4 +37,9 @@ void prepareApplication()
     if (qtTranslator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTranslator);
+}
+
+void finishApplication()
+{
+    platform::keepClipboardAfterExit();
 }

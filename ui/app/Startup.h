@@ -13,3 +13,8 @@ void prepareProcess(const QString &programFolder = QString());
 // After the application object exists: the Song face aliases, the names, and Qt's own
 // dialogs in Chinese.
 void prepareApplication();
+
+// After the event loop has ended, while the application object still exists: what the
+// program put on the clipboard stays there for the member to paste (see
+// platform/ClipboardKeeper.h).
+void finishApplication();

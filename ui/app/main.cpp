@@ -40,5 +40,7 @@ int main(int argc, char *argv[])
     window.activateWindow();
     if (!request.file.isEmpty())
         window.openFile(request.file);
-    return app.exec();
+    const int exitCode = app.exec();
+    finishApplication();
+    return exitCode;
 }
