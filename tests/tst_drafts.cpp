@@ -23,8 +23,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -183,6 +189,7 @@ private slots:
     void startsWithAFifoForSettings();
 
     void restoredAfterKill9();
+    void steadyTypingLosesAtMostTwoSecondsToKill9();
     void writtenOnSigterm();
     void sigtermEndsTheProgramWhileACheckRuns();
     void twoCopiesKeepTheirOwnDrafts();
@@ -974,6 +981,82 @@ void TestDrafts::restoredAfterKill9()
     QVERIFY(!window->editor().isUndoAvailable());
 }
 
+namespace {
+
+// The steady typist's keys, one a line on its standard output as each is typed.
+constexpr int TypingIntervalMs = 270;
+char typedKey(int i)
+{
+    return char('a' + i % 26);
+}
+
+// Run as a child process of this test: the main window, typed into by key events at a
+// steady pace until it is killed.
+int typeSteadily(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    FakeMessageBoxes boxes;
+    FakeSaveDialog saveDialog;
+    FakeShellOpener shellOpener;
+    FakeOpenDialog openDialog;
+    MainWindow window(Services{boxes, saveDialog, shellOpener, openDialog}, QDir::currentPath());
+    window.show();
+    window.activateWindow();
+    QTimer typist;
+    int typed = 0;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QTest::keyClick(&window.editor(), typedKey(typed++));
+        std::printf("%d\n", typed);
+        std::fflush(stdout);
+    });
+    typist.start(TypingIntervalMs);
+    return app.exec();
+}
+
+} // namespace
+
+void TestDrafts::steadyTypingLosesAtMostTwoSecondsToKill9()
+{
+    QProcess typist;
+    typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    std::vector<qint64> typedAt; // when each key was typed, as this process saw it
+    connect(&typist, &QProcess::readyReadStandardOutput, this, [&] {
+        while (typist.canReadLine()) {
+            typist.readLine();
+            typedAt.push_back(clock.elapsed());
+        }
+    });
+    clock.start();
+    typist.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--type-steadily")});
+    QVERIFY(typist.waitForStarted());
+    // About 9 s of steady typing: never a pause long enough for the draft's pause alone.
+    QTRY_VERIFY_WITH_TIMEOUT(typedAt.size() >= 34, 30000);
+    const qint64 killedAt = clock.elapsed();
+    typist.kill();
+    QVERIFY(typist.waitForFinished());
+    QCoreApplication::processEvents();
+    // Were the typing stalled, the pace this test relies on would not be steady.
+    QVERIFY2(killedAt - typedAt.front() < 34 * 2 * TypingIntervalMs,
+             qPrintable(QStringLiteral("%1 keys in %2 ms").arg(typedAt.size()).arg(killedAt)));
+
+    const QByteArrayList drafts = draftTexts(draftFolder());
+    QCOMPARE(drafts.size(), 1);
+    const QByteArray draft = drafts.front();
+    QByteArray typed;
+    for (size_t i = 0; i < typedAt.size(); ++i)
+        typed += typedKey(int(i));
+    QVERIFY2(typed.startsWith(draft), draft.constData());
+    QVERIFY(!draft.isEmpty());
+    // The typing the draft lacks began no more than about 2 s before the kill.
+    const qint64 lostMs =
+        size_t(draft.size()) < typedAt.size() ? killedAt - typedAt[size_t(draft.size())] : 0;
+    QVERIFY2(lostMs <= 2500, qPrintable(QStringLiteral("%1 ms of typing lost (%2 of %3 keys)")
+                                            .arg(lostMs)
+                                            .arg(typedAt.size() - size_t(draft.size()))
+                                            .arg(typedAt.size())));
+}
+
 void TestDrafts::writtenOnSigterm()
 {
     QTemporaryDir folder;
@@ -1058,5 +1141,14 @@ void TestDrafts::twoCopiesKeepTheirOwnDrafts()
     QCOMPARE(other->editor().text(), QByteArray("copy B"));
 }
 
-QTEST_MAIN(TestDrafts)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--type-steadily") == 0)
+        return typeSteadily(argc, argv);
+    QApplication app(argc, argv);
+    TestDrafts test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_drafts.moc"
