@@ -187,6 +187,8 @@ private slots:
     void settingsFileThatIsNoFileIsNotOpened_data();
     void settingsFileThatIsNoFileIsNotOpened();
     void startsWithAFifoForSettings();
+    void storedSettingsAreCheckedAsDeclared_data();
+    void storedSettingsAreCheckedAsDeclared();
 
     void restoredAfterKill9();
     void steadyTypingLosesAtMostTwoSecondsToKill9();
@@ -228,6 +230,8 @@ void TestDrafts::init()
 
 void TestDrafts::cleanup()
 {
+    // The next case's settings are those of its own home.
+    platform::reopenProgramSettings();
     m_home.reset();
 }
 
@@ -939,10 +943,18 @@ void TestDrafts::settingsFileThatIsNoFileIsNotOpened()
                             path));
     }
     QCOMPARE(platform::programSettingsFileUsable(), usable);
-    if (usable)
+    // The program looks at the file when it opens its settings, once.
+    platform::reopenProgramSettings();
+    if (usable) {
+        QCOMPARE(platform::settings::htmlColouring().get(), true);
         return;
-    // Read and written without waiting, and the entry is left as it was.
+    }
+    // Read and written without waiting, kept for this run only, and the entry is left as
+    // it was.
     platform::settings::htmlColouring().set(true);
+    QCOMPARE(platform::settings::htmlColouring().get(), true);
+    platform::programSettings().sync();
+    platform::reopenProgramSettings();
     QCOMPARE(platform::settings::htmlColouring().get(), false);
     QVERIFY(platform::lookAtEntry(path).kind != platform::EntryKind::RegularFile);
 }
@@ -962,6 +974,48 @@ void TestDrafts::startsWithAFifoForSettings()
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QCOMPARE(platform::lookAtEntry(conf).kind, platform::EntryKind::Fifo);
+}
+
+void TestDrafts::storedSettingsAreCheckedAsDeclared_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // as the file holds it, edited by hand
+    QTest::addColumn<QVariant>("read");
+    QTest::newRow("zoom in range") << "editor/zoom"
+                                   << "-3" << QVariant(-3);
+    QTest::newRow("zoom beyond Scintilla's") << "editor/zoom"
+                                             << "99" << QVariant(0);
+    QTest::newRow("zoom no number") << "editor/zoom"
+                                    << "big" << QVariant(0);
+    QTest::newRow("forum limit") << "forum/maxBytes"
+                                 << "0" << QVariant(0);
+    QTest::newRow("forum limit negative") << "forum/maxBytes"
+                                          << "-5" << QVariant(10000);
+    QTest::newRow("forum encoding known") << "forum/encoding"
+                                          << "UTF-8" << QVariant(QStringLiteral("UTF-8"));
+    QTest::newRow("forum encoding unknown") << "forum/encoding"
+                                            << "latin1" << QVariant(QStringLiteral("GBK"));
+    QTest::newRow("forum software unknown") << "forum/software"
+                                            << "phpBB" << QVariant(QStringLiteral("DiscuzX"));
+}
+
+void TestDrafts::storedSettingsAreCheckedAsDeclared()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, read);
+    const QString conf = platform::programSettingsFile();
+    QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+    const QStringList group = key.split(QLatin1Char('/'));
+    writeFile(conf, QStringLiteral("[%1]\n%2=%3\n").arg(group[0], group[1], stored).toUtf8());
+    platform::reopenProgramSettings();
+    namespace settings = platform::settings;
+    const QVariant got =
+        key == QStringLiteral("editor/zoom")      ? QVariant(settings::editorZoom().get())
+        : key == QStringLiteral("forum/maxBytes") ? QVariant(settings::forumMaxBytes().get())
+        : key == QStringLiteral("forum/encoding") ? QVariant(settings::forumEncoding().get())
+                                                  : QVariant(settings::forumSoftware().get());
+    QCOMPARE(got, read);
 }
 
 void TestDrafts::restoredAfterKill9()
@@ -1150,5 +1204,4 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-
 #include "tst_drafts.moc"
