@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -54,6 +55,18 @@ int awaitReady(int readyFd)
     if (::poll(&p, 1, ReadyWaitMs) == 1 && ::read(readyFd, &answer, 1) == 1 && answer == 'y')
         return 0;
     return 1;
+}
+
+// Whatever the starter left open (beyond its pipe for the answer) is let go.
+void closeInheritedFiles(int keep)
+{
+#ifdef __linux__
+    if (keep > 3)
+        ::close_range(3, unsigned(keep) - 1, 0);
+    ::close_range(unsigned(std::max(3, keep + 1)), ~0U, 0);
+#else
+    Q_UNUSED(keep);
+#endif
 }
 
 void detachFromStarter()
@@ -125,11 +138,15 @@ int main(int argc, char *argv[])
         return awaitReady(ready[0]);
     }
     ::close(ready[0]);
+    closeInheritedFiles(ready[1]);
     detachFromStarter();
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     // Not a program of the session: the session manager must not restore it.
     qunsetenv("SESSION_MANAGER");
+    // It draws nothing: no OpenGL driver, and no desktop theme plugin (such as a GTK one).
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QClipboard *clipboard = QGuiApplication::clipboard();
