@@ -113,23 +113,16 @@ void settleFor(int ms);
 
 void waitUntilExposed(QWidget &window);
 
-// The program as ui/main.cpp starts it.
+// The program as ui/app/main.cpp starts it, through the same functions.
 struct ProgramStart
 {
-    platform::SystemMessageBoxes messageBoxes;
-    platform::SystemSaveFileDialog saveDialog;
-    platform::DesktopShellOpener shellOpener;
-    platform::SystemOpenFileDialog openDialog;
+    ProgramServices services;
     std::unique_ptr<MainWindow> window;
 
     void create()
     {
         prepareApplication();
-        window = std::make_unique<MainWindow>(
-            Services{messageBoxes, saveDialog, shellOpener, openDialog},
-            platform::startFolder(QCoreApplication::applicationDirPath()));
-        window->show();
-        window->activateWindow();
+        window = startMainWindow(services);
     }
 };
 

@@ -2,10 +2,11 @@
 // change notice the draft listens to, a keystroke while 5 MB drafts are being written on
 // another thread, the copy of one piece of the text taken on the UI thread at a pause (one
 // piece per turn of the event loop), the write itself, and a start that restores a 5 MB
-// draft. Keystrokes are timed in UI-thread CPU time, the key's handling apart from the frame
-// that shows it (the frame costs the same either way), with wall time for reference. Prints
-// medians and 99th percentiles.
-// Run on demand: `xvfb-run -a build/bench/ohe_draft_bench [--runs N]`.
+// draft; and steady typing with drafts written while typing goes on against drafts only at
+// pauses, on a 50 KB and a 5 MB post. Keystrokes are timed in UI-thread CPU time, the key's
+// handling apart from the frame that shows it (the frame costs the same either way), with wall time
+// for reference. Prints medians and 99th percentiles. Run on demand: `xvfb-run -a
+// build/bench/ohe_draft_bench [--runs N]`.
 
 #include "document/DraftKeeper.h"
 #include "platform/DraftStore.h"
@@ -15,13 +16,16 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
+#include "ui/app/Startup.h"
 #include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -139,6 +143,68 @@ void keyRows(const char *what, const Times &t)
                 percentile(t.wall, 0.99));
 }
 
+// Steady typing as a member types on without a pause: a key every `intervalMs` at its planned
+// time on the event loop, each timed from its plan to the editor repainted with it, so that
+// whatever the drafts do on the UI thread meanwhile (a piece copied, a write collected) and
+// delays a key shows. With the longest wait on, drafts are written while typing goes on;
+// off, only at pauses, so none during the run.
+std::vector<double> typeSteadily(platform::ScintillaEditor &editor, DraftKeeper &keeper,
+                                 bool maxWait, int keys, int intervalMs)
+{
+    keeper.flush();
+    keeper.setMaxWait(maxWait ? DraftKeeper::MaxWaitMs : 0);
+    editor.setCaretPosition(editor.length() / 2);
+    editor.viewport()->repaint();
+    QCoreApplication::processEvents();
+    std::vector<double> latencies;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= keys; ++i) {
+        const qint64 planned = qint64(i) * intervalMs * 1000000;
+        if (const qint64 wait = (planned - clock.nsecsElapsed()) / 1000000; wait > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(int(wait), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&editor, &release);
+        editor.viewport()->repaint();
+        latencies.push_back(double(clock.nsecsElapsed() - planned) / 1e6);
+    }
+    keeper.setMaxWait(DraftKeeper::MaxWaitMs);
+    return latencies;
+}
+
+// Typing latency with drafts written while typing goes on against drafts only at pauses, on
+// one post; runs in turn, so that the machine's moods fall on both alike.
+void steadyTypingRows(const QByteArray &post, const char *name, int keys,
+                      platform::MessageBoxes &messageBoxes, const QString &folder)
+{
+    platform::ScintillaEditor editor;
+    editor.resize(700, 500);
+    editor.show();
+    waitUntilExposed(editor);
+    DraftKeeper keeper(editor, messageBoxes, folder);
+    InsertAtCaret(editor, post);
+    keeper.flush();
+    std::vector<double> with, without;
+    for (int round = 0; round < 4; ++round) {
+        const bool on = round % 2 == 1;
+        std::vector<double> run = typeSteadily(editor, keeper, on, keys, 60);
+        (on ? with : without).insert((on ? with : without).end(), run.begin(), run.end());
+    }
+    std::printf("steady typing on a %s post (a key every 60 ms, %zu keys each way):\n", name,
+                with.size());
+    std::printf("  drafts at pauses only:            median %.3f ms, p99 %.3f ms\n",
+                median(without), percentile(without, 0.99));
+    std::printf("  drafts also while typing goes on: median %.3f ms, p99 %.3f ms\n", median(with),
+                percentile(with, 0.99));
+    std::printf("  ratio (target <= 1.05):           median %.3fx, p99 %.3fx\n",
+                median(with) / median(without), percentile(with, 0.99) / percentile(without, 0.99));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,13 +226,10 @@ int main(int argc, char **argv)
                 double(document.size()) / 1048576, runs);
 
     // Nothing measured here opens a box or a dialog.
-    platform::SystemMessageBoxes messageBoxes;
-    platform::SystemSaveFileDialog saveDialog;
-    platform::DesktopShellOpener shellOpener;
-    platform::SystemOpenFileDialog openDialog;
-    const Services services{messageBoxes, saveDialog, shellOpener, openDialog};
-    auto window = std::make_unique<MainWindow>(services, QDir::currentPath());
-    window->show();
+    ProgramServices program;
+    const Services services = program.services();
+    platform::MessageBoxes &messageBoxes = program.messageBoxes;
+    std::unique_ptr<MainWindow> window = startMainWindow(program, QDir::currentPath());
     waitUntilExposed(*window);
     platform::ScintillaEditor &editor = window->editor();
     InsertAtCaret(editor, document);
@@ -239,5 +302,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the draft was not restored\n");
     }
     row("MainWindow made, restoring the 5 MB draft", "%.0f ms", median(starts));
+
+    // What writing drafts while typing goes on (at most every DraftKeeper::MaxWaitMs) costs
+    // steady typing, on a post of 50 KB and one of 5 MB.
+    const int steadyKeys = std::max(50, runs / 2);
+    steadyTypingRows(document.left(50 * 1024), "50 KB", steadyKeys, messageBoxes,
+                     home.path() + QStringLiteral("/steady-50k"));
+    steadyTypingRows(document, "5 MB", steadyKeys, messageBoxes,
+                     home.path() + QStringLiteral("/steady-5m"));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/ShellOpener.h"
+#include "ui/app/Startup.h"
 #include "ui/windows/FollowPreviewWindow.h"
 #include "ui/windows/MainWindow.h"
 
@@ -130,13 +131,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     platform::setBrowserModuleFile(QStringLiteral(OHE_BROWSER_MODULE_FILE));
-    platform::SystemMessageBoxes messageBoxes;
-    platform::SystemSaveFileDialog saveDialog;
-    platform::DesktopShellOpener shellOpener;
-    platform::SystemOpenFileDialog openDialog;
-    const Services services{messageBoxes, saveDialog, shellOpener, openDialog};
-    MainWindow window(services, home.path());
-    window.show();
+    ProgramServices services;
+    const std::unique_ptr<MainWindow> started = startMainWindow(services, home.path());
+    MainWindow &window = *started;
     waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5000);
     platform::ScintillaEditor &editor = window.editor();
     const QString post = fiftyKilobytePost();

@@ -101,13 +101,9 @@ int runBenchmarks(int argc, char **argv)
     if (editor || pastes || typing) {
         QApplication app(argc, argv);
         // Nothing measured here opens a box or a dialog.
-        platform::SystemMessageBoxes messageBoxes;
-        platform::SystemSaveFileDialog saveDialog;
-        platform::DesktopShellOpener shellOpener;
-        platform::SystemOpenFileDialog openDialog;
-        MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog},
-                          platform::startFolder(QCoreApplication::applicationDirPath()));
-        window.show();
+        ProgramStart program;
+        program.create();
+        MainWindow &window = *program.window;
         waitUntilExposed(window);
         checkBareEditorSettings(report, window.editor());
         if (editor) {

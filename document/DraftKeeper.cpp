@@ -15,6 +15,8 @@ DraftKeeper::DraftKeeper(platform::ScintillaEditor &editor, platform::MessageBox
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &DraftKeeper::startWrite);
+    m_maxWait.setSingleShot(true);
+    connect(&m_maxWait, &QTimer::timeout, this, &DraftKeeper::startWrite);
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &DraftKeeper::startWrite);
@@ -96,6 +98,8 @@ void DraftKeeper::onEdited()
 {
     ++m_generation;
     m_pause.start();
+    if (!m_maxWait.isActive() && m_maxWaitMs > 0)
+        m_maxWait.start(m_maxWaitMs);
 }
 
 void DraftKeeper::startWrite()
@@ -104,6 +108,8 @@ void DraftKeeper::startWrite()
     if (!dirty() || m_writing)
         return;
     m_writing = true;
+    // The edits from here on are the next write's.
+    m_maxWait.stop();
     ++m_writeId;
     if (const platform::Result<void> fits = fitsInADraft(); !fits) {
         QMutexLocker lock(&m_finishedLock);
@@ -190,8 +196,9 @@ void DraftKeeper::collectWrite()
         }
         return;
     }
-    // Typed on while the draft was being written, and paused already.
-    if (dirty() && !m_pause.isActive())
+    // Typed on while the draft was being written, and paused already or waited long enough
+    // (the wait ran out while this write was under way).
+    if (dirty() && (!m_pause.isActive() || (m_maxWaitMs > 0 && !m_maxWait.isActive())))
         startWrite();
 }
 
@@ -212,6 +219,7 @@ void DraftKeeper::settle(const Finished &finished)
 bool DraftKeeper::flush()
 {
     m_pause.stop();
+    m_maxWait.stop();
     m_writer.waitForDone();
     takeFinished();
     // A write in pieces under way is given up: this one writes the text as it stands.

@@ -32,8 +32,9 @@ class DraftKeeper : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int PauseMs = 1000;  // typing has paused
-    static constexpr int RetryMs = 10000; // after a failed write
+    static constexpr int PauseMs = 1000;   // typing has paused
+    static constexpr int MaxWaitMs = 1500; // typing on: so at most about 2 s are ever unwritten
+    static constexpr int RetryMs = 10000;  // after a failed write
     static constexpr qint64 PieceBytes = 4 << 20;
     static constexpr qint64 MaxDraftSize = qint64(128) << 20;
 
@@ -77,6 +78,10 @@ public:
 
     const platform::DraftStore &store() const { return m_store; }
 
+    // The longest wait while typing goes on; 0 writes only at pauses (the benchmark's
+    // reference for what the waiting costs typing).
+    void setMaxWait(int ms) { m_maxWaitMs = ms; }
+
 private:
     struct Finished
     {
@@ -103,6 +108,8 @@ private:
     platform::MessageBoxes &m_messageBoxes;
     platform::DraftStore m_store;
     QTimer m_pause;
+    QTimer m_maxWait; // runs from the first edit that no write under way holds
+    int m_maxWaitMs = MaxWaitMs;
     QTimer m_retry;
     QThreadPool m_writer;
     QMutex m_finishedLock;

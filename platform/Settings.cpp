@@ -7,22 +7,28 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-// Missing, a regular file, or a link to one (a member may keep settings elsewhere).
+// Missing, a regular file of a settings file's size, or a link to one (a member may keep
+// settings elsewhere).
 bool isPlainOrMissing(const QString &path)
 {
-    switch (lookAtEntry(path).kind) {
+    const EntryInfo entry = lookAtEntry(path);
+    switch (entry.kind) {
     case EntryKind::Missing:
-    case EntryKind::RegularFile:
     case EntryKind::Unreadable: // QSettings fails to open it without waiting
         return true;
+    case EntryKind::RegularFile:
+        return entry.size <= ProgramSettings::MaxSettingsFileSize;
     case EntryKind::SymbolicLink: {
-        const EntryKind target = lookAtTarget(path).kind;
-        return target == EntryKind::Missing || target == EntryKind::RegularFile;
+        const EntryInfo target = lookAtTarget(path);
+        return target.kind == EntryKind::Missing ||
+               (target.kind == EntryKind::RegularFile &&
+                target.size <= ProgramSettings::MaxSettingsFileSize);
     }
     default:
         return false;
@@ -45,8 +51,8 @@ bool programSettingsFileUsable()
     if (!usable && !told) {
         told = true;
         std::fprintf(stderr,
-                     "OstrelHTML: %s (or its lock file) is not a regular file; settings are "
-                     "not read or kept this time.\n",
+                     "OstrelHTML: %s (or its lock file) is not a regular file of a settings "
+                     "file's size; settings are not read or kept this time.\n",
                      QFile::encodeName(QDir::toNativeSeparators(file)).constData());
     }
     return usable;
@@ -64,11 +70,38 @@ QSettings::Format inMemoryFormat()
 }
 } // namespace
 
-// QSettings finds the file itself, as it always has (it fixes its folder at first use).
-ProgramSettings::ProgramSettings()
-    : QSettings(programSettingsFileUsable() ? QSettings::NativeFormat : inMemoryFormat(),
-                QSettings::UserScope, QStringLiteral("ostrelhtml"), QStringLiteral("OstrelHTML"))
+namespace {
+std::unique_ptr<ProgramSettings> &theSettings()
 {
+    static std::unique_ptr<ProgramSettings> settings;
+    return settings;
+}
+} // namespace
+
+// The file named outright, in the format QSettings gives it on Linux; with nothing of
+// QSettings' fallbacks (the organisation's file beside it, the system's in /etc/xdg).
+ProgramSettings::ProgramSettings(const QString &file) : QSettings(file, QSettings::IniFormat) {}
+
+// A format of its own has a file name of its own ("OstrelHTML.not-kept"), which nothing makes,
+// so the file that is no file is never opened.
+ProgramSettings::ProgramSettings(Format notKept)
+    : QSettings(notKept, QSettings::UserScope, QStringLiteral("ostrelhtml"),
+                QStringLiteral("OstrelHTML"))
+{
+}
+
+ProgramSettings &programSettings()
+{
+    std::unique_ptr<ProgramSettings> &settings = theSettings();
+    if (!settings)
+        settings.reset(programSettingsFileUsable() ? new ProgramSettings(programSettingsFile())
+                                                   : new ProgramSettings(inMemoryFormat()));
+    return *settings;
+}
+
+void reopenProgramSettings()
+{
+    theSettings().reset();
 }
 
 } // namespace platform

@@ -11,48 +11,70 @@
 
 namespace platform {
 
-// The program's settings: $XDG_CONFIG_HOME/ostrelhtml/OstrelHTML.conf, the file that
-// prepareApplication's names give QSettings, named here too so that tests, which start no
-// program, use the same file whatever the executable is called.
+// The program's settings: $XDG_CONFIG_HOME/ostrelhtml/OstrelHTML.conf, named here so that
+// tests, which start no program, use the same file whatever the executable is called.
+// One object for the program's life (made at the first use), so a read is a look-up, not a
+// file opened and parsed again.
 // QSettings opens its file (and its lock file) blocking and reads it whole: a FIFO there
-// would hang the start, a device swell it. When the file or its lock is anything but a
-// regular file or missing, the settings are neither read nor kept, and stderr says so once.
+// would hang the start, a device or a huge file swell it. So when the object is made and the
+// file or its lock is anything but a regular file of at most MaxSettingsFileSize bytes or
+// missing, the settings are neither read nor kept in this run, and stderr says so once.
+// Only this one file is read: none of QSettings' fallbacks beside it, which nobody checks.
 class ProgramSettings : public QSettings
 {
 public:
-    ProgramSettings();
+    static constexpr qint64 MaxSettingsFileSize = 1 << 20;
+
+private:
+    explicit ProgramSettings(const QString &file);
+    explicit ProgramSettings(Format notKept);
+    friend ProgramSettings &programSettings();
+    friend void reopenProgramSettings();
 };
+
+// The settings object; made, and its file looked at, at the first call.
+ProgramSettings &programSettings();
+// Lets the object go (it writes what it has not written yet), so that the next use opens the
+// file anew and looks at it again: for tests that change the file or its folder.
+void reopenProgramSettings();
 
 // The settings file, and whether QSettings may open it.
 QString programSettingsFile();
 bool programSettingsFileUsable();
 
-// One setting, declared once with its key, its type and its default.
+// One setting, declared once with its key, its type, its default and what values it takes. A
+// stored value of another type, or one the check refuses, counts as none stored.
 template <typename T> class SettingValue
 {
 public:
-    SettingValue(QString key, T defaultValue = T())
-        : m_key(std::move(key)), m_default(std::move(defaultValue))
+    using Check = bool (*)(const T &);
+
+    SettingValue(QString key, T defaultValue = T(), Check check = nullptr)
+        : m_key(std::move(key)), m_default(std::move(defaultValue)), m_check(check)
     {
     }
 
     QString key() const { return m_key; }
     T defaultValue() const { return m_default; }
-    // The stored value, or the default when none is stored.
+    // The stored value, or the default when none (or none it takes) is stored.
     T get() const { return stored().value_or(m_default); }
     // The stored value only.
     std::optional<T> stored() const
     {
-        const QVariant value = ProgramSettings().value(m_key);
-        if (!value.isValid())
+        QVariant value = programSettings().value(m_key);
+        if (!value.isValid() || !value.convert(QMetaType::fromType<T>()))
             return std::nullopt;
-        return value.value<T>();
+        T typed = value.value<T>();
+        if (m_check && !m_check(typed))
+            return std::nullopt;
+        return typed;
     }
-    void set(const T &value) const { ProgramSettings().setValue(m_key, value); }
+    void set(const T &value) const { programSettings().setValue(m_key, value); }
 
 private:
     QString m_key;
     T m_default;
+    Check m_check;
 };
 
 // Every setting of the program.
@@ -65,9 +87,11 @@ inline SettingValue<bool> htmlColouring()
 }
 
 // The zoom of the editor's text in points (Ctrl+= / Ctrl+- / Ctrl+0, Ctrl+wheel).
+// Scintilla's own zoom keys go from -10 to +20 points.
 inline SettingValue<int> editorZoom()
 {
-    return {QStringLiteral("editor/zoom"), 0};
+    return {QStringLiteral("editor/zoom"), 0,
+            [](const int &points) { return points >= -10 && points <= 20; }};
 }
 
 // Where the find window was last, and the last searches, newest first.
@@ -98,15 +122,18 @@ inline SettingValue<bool> playableFormat(const QByteArray &type)
 // rewrites the post, "DiscuzX" (Discuz! X, the only one known so far).
 inline SettingValue<int> forumMaxBytes()
 {
-    return {QStringLiteral("forum/maxBytes"), 10000};
+    return {QStringLiteral("forum/maxBytes"), 10000, [](const int &bytes) { return bytes >= 0; }};
 }
 inline SettingValue<QString> forumEncoding()
 {
-    return {QStringLiteral("forum/encoding"), QStringLiteral("GBK")};
+    return {QStringLiteral("forum/encoding"), QStringLiteral("GBK"), [](const QString &name) {
+                return name == QLatin1String("GBK") || name == QLatin1String("UTF-8");
+            }};
 }
 inline SettingValue<QString> forumSoftware()
 {
-    return {QStringLiteral("forum/software"), QStringLiteral("DiscuzX")};
+    return {QStringLiteral("forum/software"), QStringLiteral("DiscuzX"),
+            [](const QString &name) { return name == QLatin1String("DiscuzX"); }};
 }
 
 // Where the follow preview window was and how large, as QWidget::saveGeometry() keeps it;

@@ -17,6 +17,9 @@ packages=(
     # The start test and the benchmark run on a virtual X server, which the benchmark
     # watches through the X Damage extension.
     xvfb xauth libxcb-damage0-dev
+    # The program asks the X server whether a clipboard manager runs; the clipboard test
+    # reads the clipboard after the program's end as another program would.
+    libxcb1-dev xclip
     # The AT-SPI walk: a session bus, the accessibility bus and a screen reader's client library.
     dbus at-spi2-core python3-pyatspi
 )

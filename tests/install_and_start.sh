@@ -36,6 +36,12 @@ helper="$prefix/libexec/ostrelhtml/ostrelhtml-check"
 [ -x "$helper" ] || fail "no check helper in libexec/ostrelhtml/"
 [ "$(printf '<foo>x' | "$helper" | head -c 18)" = "ostrelhtml-check 1" ] ||
     fail "the installed check helper gives no answer"
+# The clipboard helper, where the installed program looks for it, refuses what is not ours.
+clipboard_helper="$prefix/libexec/ostrelhtml/ostrelhtml-clipboard"
+[ -x "$clipboard_helper" ] || fail "no clipboard helper in libexec/ostrelhtml/"
+refused=0
+printf 'not ours' | "$clipboard_helper" 2>/dev/null || refused=$?
+[ "$refused" -eq 2 ] || fail "the installed clipboard helper takes what is not the program's"
 [ -f "$prefix/share/metainfo/com.example.ostrel.ostrelhtml.metainfo.xml" ] ||
     fail "no AppStream metainfo"
 for page in man1 zh_CN/man1; do

@@ -28,6 +28,7 @@ expected="$out/expected"
     echo ./usr/bin/ostrelhtml
     echo "./usr/lib/$triplet/ostrelhtml/libostrelhtml_webengine.so"
     echo ./usr/libexec/ostrelhtml/ostrelhtml-check
+    echo ./usr/libexec/ostrelhtml/ostrelhtml-clipboard
     echo ./usr/share/applications/ostrelhtml.desktop
     echo ./usr/share/doc/ostrelhtml/changelog.gz
     echo ./usr/share/doc/ostrelhtml/copyright

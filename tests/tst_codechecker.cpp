@@ -135,7 +135,7 @@ void TestCodeChecker::newWindow()
 void TestCodeChecker::init()
 {
     // Every test starts without remembered settings.
-    platform::ProgramSettings().clear();
+    platform::programSettings().clear();
     newWindow();
 }
 

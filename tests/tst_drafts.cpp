@@ -23,8 +23,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -181,8 +187,11 @@ private slots:
     void settingsFileThatIsNoFileIsNotOpened_data();
     void settingsFileThatIsNoFileIsNotOpened();
     void startsWithAFifoForSettings();
+    void storedSettingsAreCheckedAsDeclared_data();
+    void storedSettingsAreCheckedAsDeclared();
 
     void restoredAfterKill9();
+    void steadyTypingLosesAtMostTwoSecondsToKill9();
     void writtenOnSigterm();
     void sigtermEndsTheProgramWhileACheckRuns();
     void twoCopiesKeepTheirOwnDrafts();
@@ -221,6 +230,8 @@ void TestDrafts::init()
 
 void TestDrafts::cleanup()
 {
+    // The next case's settings are those of its own home.
+    platform::reopenProgramSettings();
     m_home.reset();
 }
 
@@ -932,10 +943,18 @@ void TestDrafts::settingsFileThatIsNoFileIsNotOpened()
                             path));
     }
     QCOMPARE(platform::programSettingsFileUsable(), usable);
-    if (usable)
+    // The program looks at the file when it opens its settings, once.
+    platform::reopenProgramSettings();
+    if (usable) {
+        QCOMPARE(platform::settings::htmlColouring().get(), true);
         return;
-    // Read and written without waiting, and the entry is left as it was.
+    }
+    // Read and written without waiting, kept for this run only, and the entry is left as
+    // it was.
     platform::settings::htmlColouring().set(true);
+    QCOMPARE(platform::settings::htmlColouring().get(), true);
+    platform::programSettings().sync();
+    platform::reopenProgramSettings();
     QCOMPARE(platform::settings::htmlColouring().get(), false);
     QVERIFY(platform::lookAtEntry(path).kind != platform::EntryKind::RegularFile);
 }
@@ -957,6 +976,48 @@ void TestDrafts::startsWithAFifoForSettings()
     QCOMPARE(platform::lookAtEntry(conf).kind, platform::EntryKind::Fifo);
 }
 
+void TestDrafts::storedSettingsAreCheckedAsDeclared_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // as the file holds it, edited by hand
+    QTest::addColumn<QVariant>("read");
+    QTest::newRow("zoom in range") << "editor/zoom"
+                                   << "-3" << QVariant(-3);
+    QTest::newRow("zoom beyond Scintilla's") << "editor/zoom"
+                                             << "99" << QVariant(0);
+    QTest::newRow("zoom no number") << "editor/zoom"
+                                    << "big" << QVariant(0);
+    QTest::newRow("forum limit") << "forum/maxBytes"
+                                 << "0" << QVariant(0);
+    QTest::newRow("forum limit negative") << "forum/maxBytes"
+                                          << "-5" << QVariant(10000);
+    QTest::newRow("forum encoding known") << "forum/encoding"
+                                          << "UTF-8" << QVariant(QStringLiteral("UTF-8"));
+    QTest::newRow("forum encoding unknown") << "forum/encoding"
+                                            << "latin1" << QVariant(QStringLiteral("GBK"));
+    QTest::newRow("forum software unknown") << "forum/software"
+                                            << "phpBB" << QVariant(QStringLiteral("DiscuzX"));
+}
+
+void TestDrafts::storedSettingsAreCheckedAsDeclared()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, read);
+    const QString conf = platform::programSettingsFile();
+    QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+    const QStringList group = key.split(QLatin1Char('/'));
+    writeFile(conf, QStringLiteral("[%1]\n%2=%3\n").arg(group[0], group[1], stored).toUtf8());
+    platform::reopenProgramSettings();
+    namespace settings = platform::settings;
+    const QVariant got =
+        key == QStringLiteral("editor/zoom")      ? QVariant(settings::editorZoom().get())
+        : key == QStringLiteral("forum/maxBytes") ? QVariant(settings::forumMaxBytes().get())
+        : key == QStringLiteral("forum/encoding") ? QVariant(settings::forumEncoding().get())
+                                                  : QVariant(settings::forumSoftware().get());
+    QCOMPARE(got, read);
+}
+
 void TestDrafts::restoredAfterKill9()
 {
     QTemporaryDir folder;
@@ -972,6 +1033,82 @@ void TestDrafts::restoredAfterKill9()
     std::unique_ptr<MainWindow> window = newWindow();
     QCOMPARE(window->editor().rawText(), text);
     QVERIFY(!window->editor().isUndoAvailable());
+}
+
+namespace {
+
+// The steady typist's keys, one a line on its standard output as each is typed.
+constexpr int TypingIntervalMs = 270;
+char typedKey(int i)
+{
+    return char('a' + i % 26);
+}
+
+// Run as a child process of this test: the main window, typed into by key events at a
+// steady pace until it is killed.
+int typeSteadily(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    FakeMessageBoxes boxes;
+    FakeSaveDialog saveDialog;
+    FakeShellOpener shellOpener;
+    FakeOpenDialog openDialog;
+    MainWindow window(Services{boxes, saveDialog, shellOpener, openDialog}, QDir::currentPath());
+    window.show();
+    window.activateWindow();
+    QTimer typist;
+    int typed = 0;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QTest::keyClick(&window.editor(), typedKey(typed++));
+        std::printf("%d\n", typed);
+        std::fflush(stdout);
+    });
+    typist.start(TypingIntervalMs);
+    return app.exec();
+}
+
+} // namespace
+
+void TestDrafts::steadyTypingLosesAtMostTwoSecondsToKill9()
+{
+    QProcess typist;
+    typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    std::vector<qint64> typedAt; // when each key was typed, as this process saw it
+    connect(&typist, &QProcess::readyReadStandardOutput, this, [&] {
+        while (typist.canReadLine()) {
+            typist.readLine();
+            typedAt.push_back(clock.elapsed());
+        }
+    });
+    clock.start();
+    typist.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--type-steadily")});
+    QVERIFY(typist.waitForStarted());
+    // About 9 s of steady typing: never a pause long enough for the draft's pause alone.
+    QTRY_VERIFY_WITH_TIMEOUT(typedAt.size() >= 34, 30000);
+    const qint64 killedAt = clock.elapsed();
+    typist.kill();
+    QVERIFY(typist.waitForFinished());
+    QCoreApplication::processEvents();
+    // Were the typing stalled, the pace this test relies on would not be steady.
+    QVERIFY2(killedAt - typedAt.front() < 34 * 2 * TypingIntervalMs,
+             qPrintable(QStringLiteral("%1 keys in %2 ms").arg(typedAt.size()).arg(killedAt)));
+
+    const QByteArrayList drafts = draftTexts(draftFolder());
+    QCOMPARE(drafts.size(), 1);
+    const QByteArray draft = drafts.front();
+    QByteArray typed;
+    for (size_t i = 0; i < typedAt.size(); ++i)
+        typed += typedKey(int(i));
+    QVERIFY2(typed.startsWith(draft), draft.constData());
+    QVERIFY(!draft.isEmpty());
+    // The typing the draft lacks began no more than about 2 s before the kill.
+    const qint64 lostMs =
+        size_t(draft.size()) < typedAt.size() ? killedAt - typedAt[size_t(draft.size())] : 0;
+    QVERIFY2(lostMs <= 2500, qPrintable(QStringLiteral("%1 ms of typing lost (%2 of %3 keys)")
+                                            .arg(lostMs)
+                                            .arg(typedAt.size() - size_t(draft.size()))
+                                            .arg(typedAt.size())));
 }
 
 void TestDrafts::writtenOnSigterm()
@@ -1058,5 +1195,13 @@ void TestDrafts::twoCopiesKeepTheirOwnDrafts()
     QCOMPARE(other->editor().text(), QByteArray("copy B"));
 }
 
-QTEST_MAIN(TestDrafts)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--type-steadily") == 0)
+        return typeSteadily(argc, argv);
+    QApplication app(argc, argv);
+    TestDrafts test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_drafts.moc"

@@ -70,14 +70,14 @@ void TestForumDialogs::init()
 {
     QVERIFY(m_fixture.open());
     // QSettings reads its folder once per process, so the stored values go here.
-    platform::ProgramSettings().clear();
+    platform::programSettings().clear();
     m_fixture.window->codeChecker().setForumProfile(savedForumProfile());
 }
 
 void TestForumDialogs::cleanup()
 {
     m_fixture.close();
-    platform::ProgramSettings().clear();
+    platform::programSettings().clear();
 }
 
 bool TestForumDialogs::chooseFromEditorMenu(const QString &item)
@@ -417,9 +417,9 @@ void TestForumDialogs::savedProfileReadsTheSettings()
     QFETCH(bool, expectedUtf8);
 
     if (maxBytes.isValid())
-        platform::ProgramSettings().setValue(platform::settings::forumMaxBytes().key(), maxBytes);
+        platform::programSettings().setValue(platform::settings::forumMaxBytes().key(), maxBytes);
     if (encoding.isValid())
-        platform::ProgramSettings().setValue(platform::settings::forumEncoding().key(), encoding);
+        platform::programSettings().setValue(platform::settings::forumEncoding().key(), encoding);
     const ForumProfile profile = savedForumProfile();
     QCOMPARE(profile.maxBytes, expectedMaxBytes);
     QCOMPARE(profile.encoding,

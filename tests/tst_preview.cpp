@@ -632,7 +632,7 @@ void TestPreview::musicStartsWithoutAClick()
 void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
 {
     // A window that starts before any preview.
-    platform::ProgramSettings().remove(QStringLiteral("playableFormats"));
+    platform::programSettings().remove(QStringLiteral("playableFormats"));
     cleanup();
     init();
     setCode(QStringLiteral("<embed src=\"song.wma\">\r\n<embed src=\"song.wav\">"));
@@ -653,7 +653,7 @@ void TestPreview::firstPreviewTellsTheCheckerWhatPlays()
     QCOMPARE(formats.canPlay("audio/wav"), std::optional<bool>(true));
     QCOMPARE(formats.canPlay("audio/x-ms-wma"), std::optional<bool>(false));
     // Kept for this Qt version only.
-    platform::ProgramSettings settings;
+    platform::ProgramSettings &settings = platform::programSettings();
     settings.beginGroup(QStringLiteral("playableFormats"));
     QCOMPARE(settings.childGroups(), QStringList{QStringLiteral("Qt-%1").arg(qVersion())});
     settings.endGroup();

@@ -108,7 +108,7 @@ private:
 void TestSnippets::cleanup()
 {
     m_fixture.close();
-    platform::ProgramSettings().clear();
+    platform::programSettings().clear();
 }
 
 void TestSnippets::fields_data()

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "platform/ClipboardKeeper.h"
+#include "platform/FileSystem.h"
 #include "platform/SongFonts.h"
 
 #include <QApplication>
@@ -36,4 +38,20 @@ void prepareApplication()
     if (qtTranslator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTranslator);
+}
+
+std::unique_ptr<MainWindow> startMainWindow(ProgramServices &services, const QString &workFolder)
+{
+    auto window = std::make_unique<MainWindow>(
+        services.services(), workFolder.isEmpty()
+                                 ? platform::startFolder(QCoreApplication::applicationDirPath())
+                                 : workFolder);
+    window->show();
+    window->activateWindow();
+    return window;
+}
+
+void finishApplication()
+{
+    platform::keepClipboardAfterExit();
 }

@@ -1,12 +1,6 @@
-#include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
-#include "platform/OpenFileDialog.h"
-#include "platform/SaveFileDialog.h"
-#include "platform/ShellOpener.h"
 #include "platform/TerminationSignals.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/Startup.h"
-#include "ui/windows/MainWindow.h"
 
 #include <QApplication>
 
@@ -29,16 +23,11 @@ int main(int argc, char *argv[])
     prepareApplication();
     platform::quitOnTerminationSignals();
 
-    platform::SystemMessageBoxes messageBoxes;
-    platform::SystemSaveFileDialog saveDialog;
-    platform::DesktopShellOpener shellOpener;
-    platform::SystemOpenFileDialog openDialog;
-    // Work starts in the program's folder, or in the documents folder for an installed copy.
-    MainWindow window(Services{messageBoxes, saveDialog, shellOpener, openDialog},
-                      platform::startFolder(QCoreApplication::applicationDirPath()));
-    window.show();
-    window.activateWindow();
+    ProgramServices services;
+    const std::unique_ptr<MainWindow> window = startMainWindow(services);
     if (!request.file.isEmpty())
-        window.openFile(request.file);
-    return app.exec();
+        window->openFile(request.file);
+    const int exitCode = app.exec();
+    finishApplication();
+    return exitCode;
 }

@@ -14,8 +14,7 @@ ForumProfile savedForumProfile()
 {
     namespace settings = platform::settings;
     ForumProfile profile;
-    const int maxBytes = settings::forumMaxBytes().get();
-    profile.maxBytes = maxBytes >= 0 ? maxBytes : settings::forumMaxBytes().defaultValue();
+    profile.maxBytes = settings::forumMaxBytes().get();
     profile.encoding = settings::forumEncoding().get() == Utf8 ? ForumProfile::Encoding::Utf8
                                                                : ForumProfile::Encoding::Gbk;
     profile.software = ForumSoftware::DiscuzX;
