@@ -217,6 +217,9 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             finder.replaceAll();
+            // The replacement is made on a worker, then applied.
+            while (finder.isBusy())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
             status = finder.status();
             finder.closeAndReturn();

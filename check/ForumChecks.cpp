@@ -1,6 +1,5 @@
 #include "check/ForumChecks.h"
 
-#include "platform/EightBitText.h"
 #include "snippets/FixedSnippets.h"
 #include "snippets/NetMusic.h"
 
@@ -13,11 +12,12 @@ const char *const AddressAttributes[] = {"src", "href", "data", "background", "p
 // The <param> names that hold an object's address.
 const char *const AddressParams[] = {"movie", "src", "url", "filename"};
 
-// The DIV template's placeholder in UTF-8, as the checked text has it.
+// The DIV template's placeholder (FixedSnippets::PicturePlaceholder) in UTF-8, as the checked
+// text has it. Spelled out rather than converted: a converter that is unavailable would give
+// an empty placeholder, which every address contains.
 const QByteArray &picturePlaceholder()
 {
-    static const QByteArray utf8 =
-        platform::fromEightBit(FixedSnippets::PicturePlaceholder).value_or(QString()).toUtf8();
+    static const QByteArray utf8 = QStringLiteral("图片地址").toUtf8();
     return utf8;
 }
 

@@ -22,9 +22,13 @@ platform::Result<QByteArray> CaptureEditorText(platform::ScintillaEditor &editor
         // The 8-bit clipboard text ends at the first NUL, but Scintilla hands the clipboard a
         // blank for each NUL, so the cut is made here, where the document still has it.
         const QByteArray beforeNul = editor.rawTextBeforeNul();
-        if (!beforeNul.isNull())
-            text.truncate(
-                platform::toEightBit(QString::fromUtf8(beforeNul)).value_or(QByteArray()).size());
+        if (!beforeNul.isNull()) {
+            const platform::Result<QByteArray> cut =
+                platform::toEightBit(QString::fromUtf8(beforeNul));
+            if (!cut)
+                return platform::failure(captureFailedMessage(), cut.error().kind);
+            text.truncate(cut->size());
+        }
     }
     box.setText(text);
     return text;

@@ -68,10 +68,13 @@ qsizetype replacedPlaces(const QString &text, const QByteArray &bytes, QStringEn
     return qMax<qsizetype>(0, replaced - genuine);
 }
 
-DecodedText decodeGbk(const QByteArray &bytes)
+platform::Result<DecodedText> decodeGbk(const QByteArray &bytes)
 {
     DecodedText decoded;
-    decoded.text = platform::fromEightBit(bytes, &decoded.undecodable).value_or(QString());
+    const platform::Result<QString> text = platform::fromEightBit(bytes, &decoded.undecodable);
+    if (!text)
+        return text.error();
+    decoded.text = *text;
     decoded.encoding = QStringLiteral("GBK");
     return decoded;
 }
@@ -86,12 +89,9 @@ DecodedText decodeWith(const QByteArray &bytes, QStringConverter::Encoding encod
     return decoded;
 }
 
+// A label other than GBK's (decodeText reads GBK itself).
 bool decodeDeclared(const QByteArray &bytes, const QByteArray &label, DecodedText *decoded)
 {
-    if (isGbkLabel(label)) {
-        *decoded = decodeGbk(bytes);
-        return true;
-    }
     if (label == "utf-8" || label == "utf8" || isUtf16Label(label)) {
         *decoded = decodeWith(bytes, QStringConverter::Utf8);
         return true;
@@ -122,7 +122,7 @@ QByteArray ownPageFragment(const QByteArray &bytes)
                       bytes.size() - header.size() - footer.size());
 }
 
-DecodedText decodeText(const QByteArray &bytes)
+platform::Result<DecodedText> decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return decodeWith(bytes.mid(3), QStringConverter::Utf8);
@@ -132,6 +132,8 @@ DecodedText decodeText(const QByteArray &bytes)
         return decodeWith(bytes.mid(2), QStringConverter::Utf16BE);
     DecodedText decoded;
     const QByteArray charset = declaredCharset(bytes);
+    if (!charset.isEmpty() && isGbkLabel(charset))
+        return decodeGbk(bytes);
     if (!charset.isEmpty() && decodeDeclared(bytes, charset, &decoded))
         return decoded;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -143,7 +145,7 @@ DecodedText decodeText(const QByteArray &bytes)
     return decodeGbk(bytes);
 }
 
-DecodedText openedText(const QByteArray &bytes)
+platform::Result<DecodedText> openedText(const QByteArray &bytes)
 {
     const QByteArray fragment = ownPageFragment(bytes);
     if (!fragment.isNull())
@@ -185,7 +187,12 @@ platform::Result<DecodedText> openTextFile(const QString &path)
                 QStringLiteral("无法读取文件：\n%1\n\n%2").arg(name, e.message), e.kind);
         }
     }
-    DecodedText text = openedText(*read);
+    const platform::Result<DecodedText> opened = openedText(*read);
+    if (!opened)
+        return platform::failure(
+            QStringLiteral("无法打开文件：\n%1\n\n%2").arg(name, opened.error().message),
+            opened.error().kind);
+    const DecodedText &text = *opened;
     if (!isEditableText(text.text))
         return platform::failure(
             QStringLiteral("无法打开文件：\n%1\n\n这不是文本文件：其中含有空字节。").arg(name));

@@ -27,11 +27,12 @@ struct DecodedText
 // declares near its start (gb2312 and gbk as GBK, gb18030, utf-8, or another that Qt knows;
 // a declared UTF-16 is read as UTF-8, as browsers do, since bytes that carry a declaration
 // readable as ASCII are not UTF-16); else UTF-8 when the bytes are valid UTF-8; else GBK.
-DecodedText decodeText(const QByteArray &bytes);
+// Fails only when GBK cannot be converted (see platform::fromEightBit).
+platform::Result<DecodedText> decodeText(const QByteArray &bytes);
 
 // The editor's text for a file's bytes: the fragment of a page of this program's (in GBK, as
 // the page declares), or else the whole file decoded.
-DecodedText openedText(const QByteArray &bytes);
+platform::Result<DecodedText> openedText(const QByteArray &bytes);
 
 // Whether decoded text may go into the editor: text, not a binary file (it holds no NUL).
 bool isEditableText(const QString &text);

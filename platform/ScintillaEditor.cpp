@@ -3,7 +3,6 @@
 #include "Clipboard.h"
 #include "EightBitText.h"
 
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -12,100 +11,6 @@
 #include <cstring>
 
 namespace platform {
-
-// The editor as a text control to a screen reader: its text, caret and selection, in the
-// UTF-16 offsets that accessibility counts in. Each answer converts between those and the
-// editor's byte positions over the whole text, which costs a copy of the document; it exists
-// only while a tool listens.
-class EditorTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
-{
-public:
-    explicit EditorTextAccessible(ScintillaEditor *editor)
-        : QAccessibleWidget(editor, QAccessible::EditableText)
-    {
-    }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.editable = true;
-        s.multiLine = true;
-        s.selectableText = true;
-        return s;
-    }
-    using QAccessibleWidget::text;
-
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex == 0 && editor()->hasSelectedText()) {
-            *startOffset = offsetOf(editor()->selectionStart());
-            *endOffset = offsetOf(editor()->selectionEnd());
-        }
-    }
-    int selectionCount() const override { return editor()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override
-    {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int) override { editor()->setCaretPosition(editor()->caretPosition()); }
-    void setSelection(int, int startOffset, int endOffset) override
-    {
-        editor()->setSelection(positionOf(startOffset), positionOf(endOffset));
-    }
-    int cursorPosition() const override { return offsetOf(editor()->caretPosition()); }
-    void setCursorPosition(int position) override
-    {
-        editor()->setCaretPosition(positionOf(position));
-    }
-    QString text(int startOffset, int endOffset) const override
-    {
-        return allText().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(allText().size()); }
-    QRect characterRect(int offset) const override
-    {
-        const long position = positionOf(offset);
-        const int x = int(editor()->query(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position));
-        const int y = int(editor()->query(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position));
-        const int height = int(editor()->query(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
-        const QPoint topLeft = editor()->viewport()->mapToGlobal(QPoint(x, y));
-        return QRect(topLeft, QSize(1, height));
-    }
-    int offsetAtPoint(const QPoint &point) const override
-    {
-        const QPoint local = editor()->viewport()->mapFromGlobal(point);
-        return offsetOf(editor()->query(QsciScintillaBase::SCI_POSITIONFROMPOINT,
-                                        static_cast<unsigned long>(local.x()), local.y()));
-    }
-    void scrollToSubstring(int startIndex, int endIndex) override
-    {
-        editor()->selectAndShow(positionOf(startIndex), positionOf(endIndex));
-    }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return QString();
-    }
-
-private:
-    ScintillaEditor *editor() const { return static_cast<ScintillaEditor *>(widget()); }
-    QString allText() const { return QString::fromUtf8(editor()->rawText()); }
-    int offsetOf(long position) const
-    {
-        return int(QString::fromUtf8(editor()->rawTextRange(0, position)).size());
-    }
-    long positionOf(int offset) const
-    {
-        return long(allText().left(std::max(offset, 0)).toUtf8().size());
-    }
-};
 
 ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
 {
@@ -147,77 +52,6 @@ ScintillaEditor::~ScintillaEditor()
     QAccessible::removeActivationObserver(this);
 }
 
-void ScintillaEditor::accessibilityActiveChanged(bool active)
-{
-    m_assistiveToolListening = active;
-    updateModificationEvents(active);
-    // Qt keeps the interface it made; one of the wrong kind is dropped, so the next question
-    // makes the kind that fits.
-    if (QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this)) {
-        if ((cached->textInterface() != nullptr) != active)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
-    }
-}
-
-QAccessibleInterface *ScintillaEditor::accessibleInterface(const QString &className,
-                                                           QObject *object)
-{
-    // Qt makes a widget's accessible interface on focus changes whether or not an assistive
-    // tool listens, and a text interface then answers every UI update (each keystroke, each
-    // piece of background line wrapping) with the caret's character offset, counted from the
-    // start of the document: linear in the document per update, so a large paste with the
-    // caret at its end keeps the editor busy for a time that grows with the square of its
-    // size. Without a listener a plain interface stands in; once a tool listens the editor is
-    // a text control. (QScintilla's own interface answers the caret and the selection with
-    // -1 and none here, so it is not used.)
-    // The name first: Qt asks about objects of other libraries too, some of them half made,
-    // and nothing may be called on those.
-    if (className != QLatin1String(staticMetaObject.className()))
-        return nullptr;
-    auto *editor = qobject_cast<ScintillaEditor *>(object);
-    if (!editor)
-        return nullptr;
-    if (editor->m_assistiveToolListening)
-        return new EditorTextAccessible(editor);
-    return new QAccessibleWidget(editor, QAccessible::EditableText);
-}
-
-void ScintillaEditor::tellAccessibility(int position, int type, const char *text, int length)
-{
-    if (!m_assistiveToolListening || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) || !text)
-        return;
-    const int offset = int(QString::fromUtf8(rawTextRange(0, position)).size());
-    const QString changed = QString::fromUtf8(text, length);
-    if (type & SC_MOD_INSERTTEXT) {
-        QAccessibleTextInsertEvent event(this, offset, changed);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextRemoveEvent event(this, offset, changed);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void ScintillaEditor::tellAccessibilityCaret(int updated)
-{
-    if (!m_assistiveToolListening || !(updated & SC_UPDATE_SELECTION))
-        return;
-    const int caret = int(QString::fromUtf8(rawTextRange(0, caretPosition())).size());
-    QAccessibleTextCursorEvent event(this, caret);
-    QAccessible::updateAccessibility(&event);
-}
-
-void ScintillaEditor::updateModificationEvents(bool accessibilityActive)
-{
-    // On every SCN_MODIFIED of an insertion or deletion QScintilla tells accessibility where
-    // the change happened as a character offset, which it counts from the start of the
-    // document (SCI_COUNTCHARACTERS): linear in the document, 20 ms per keystroke or snippet
-    // in the middle of 5 MB. So they are asked for only while an assistive tool is listening.
-    // The notifications before a change carry no text and cost nothing of the kind (one
-    // signal per change); they tell the draft that the text changed.
-    send(SCI_SETMODEVENTMASK,
-         accessibilityActive ? SC_MODEVENTMASKALL : SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-}
-
 void ScintillaEditor::applySettings(const EditorSettings &s)
 {
     using Bars = EditorSettings::ScrollBars;
@@ -247,22 +81,32 @@ void ScintillaEditor::applySettings(const EditorSettings &s)
     send(SCI_SETCODEPAGE, static_cast<unsigned long>(s.codePage));
 }
 
-void ScintillaEditor::addText(const QByteArray &eightBit)
+Result<void> ScintillaEditor::addText(const QByteArray &eightBit)
 {
     if (eightBit.isEmpty())
-        return;
-    const QByteArray utf8 = fromEightBit(eightBit).value_or(QString()).toUtf8();
+        return {};
+    const Result<QString> text = fromEightBit(eightBit);
+    if (!text)
+        return text.error();
+    const QByteArray utf8 = text->toUtf8();
     SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    return {};
 }
 
-void ScintillaEditor::addTextAsOneStep(const QByteArray &eightBit)
+Result<void> ScintillaEditor::addTextAsOneStep(const QByteArray &eightBit)
 {
     if (eightBit.isEmpty())
-        return;
+        return {};
+    // Converted first: a failed conversion leaves no empty undo step behind.
+    const Result<QString> text = fromEightBit(eightBit);
+    if (!text)
+        return text.error();
+    const QByteArray utf8 = text->toUtf8();
     // A grouped action is closed on both sides, so Scintilla coalesces nothing into it.
     send(SCI_BEGINUNDOACTION);
-    addText(eightBit);
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
     send(SCI_ENDUNDOACTION);
+    return {};
 }
 
 QByteArray ScintillaEditor::rawText() const
@@ -630,70 +474,6 @@ void ScintillaEditor::setAllTextStyle(int style)
 {
     send(SCI_STARTSTYLING, 0);
     send(SCI_SETSTYLING, static_cast<unsigned long>(length()), style);
-}
-
-int ScintillaEditor::lexer() const
-{
-    return m_lexer;
-}
-
-void ScintillaEditor::setLexer(int lexer)
-{
-    m_lexer = lexer;
-    applyWrapAndLexer();
-}
-
-EditorSettings::Wrap ScintillaEditor::wrapMode() const
-{
-    return static_cast<EditorSettings::Wrap>(m_wrap);
-}
-
-void ScintillaEditor::setWrapMode(EditorSettings::Wrap mode)
-{
-    m_wrap = int(mode);
-    applyWrapAndLexer();
-}
-
-void ScintillaEditor::makeRoomFor(long inserted)
-{
-    // Scintilla grows its buffers by a sixth of their size, but only once they are full: a
-    // large paste into a short text leaves no room behind it, and a key soon after makes
-    // Scintilla move the whole text into a new buffer (1 s for 100 MB here). That room is
-    // made now, with the paste, which takes the same time anyway.
-    constexpr long Large = 1L << 20;
-    if (inserted >= Large)
-        send(SCI_ALLOCATE, static_cast<unsigned long>(length() + inserted + inserted / 6));
-}
-
-void ScintillaEditor::stepBackFor(long newLength)
-{
-    const bool back = m_steppedBack ? newLength > StepBackUntil : newLength > StepBackFrom;
-    if (back == m_steppedBack)
-        return;
-    m_steppedBack = back;
-    applyWrapAndLexer();
-    // Told once the change is made: whoever hears it may look at the text.
-    QMetaObject::invokeMethod(
-        this, [this, back] { emit steppedBackChanged(back); }, Qt::QueuedConnection);
-}
-
-void ScintillaEditor::applyWrapAndLexer()
-{
-    // Only what changes is sent: each of these makes Scintilla lay out or style afresh.
-    const auto set = [this](unsigned get, unsigned put, long value) {
-        if (query(get) != value)
-            send(put, static_cast<unsigned long>(value));
-    };
-    set(SCI_GETHSCROLLBAR, SCI_SETHSCROLLBAR, m_horizontalScrollBar || m_steppedBack);
-    set(SCI_GETWRAPMODE, SCI_SETWRAPMODE, m_steppedBack ? SC_WRAP_NONE : m_wrap);
-    const long lexer = m_steppedBack ? m_plainLexer : m_lexer;
-    if (query(SCI_GETLEXER) != lexer) {
-        send(SCI_SETLEXER, static_cast<unsigned long>(lexer));
-        // Without a lexer nothing restyles the text: the colours go with it. Before a long
-        // paste the text is still the short one, so this is quick.
-        if (m_steppedBack)
-            setAllTextStyle(0);
-    }
 }
 
 int ScintillaEditor::zoom() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QAccessible>
@@ -103,13 +105,16 @@ public:
     static constexpr long StepBackUntil = 8L << 20;
     bool isSteppedBack() const { return m_steppedBack; }
 
-    // SCI_ADDTEXT of 8-bit text at the caret.
-    void addText(const QByteArray &eightBit);
+    // SCI_ADDTEXT of 8-bit text at the caret. Fails, inserting nothing, when the text cannot
+    // be converted.
+    Result<void> addText(const QByteArray &eightBit);
     // The same as an undo step of its own, joined neither to the change before it nor to
     // typing after it.
-    void addTextAsOneStep(const QByteArray &eightBit);
+    Result<void> addTextAsOneStep(const QByteArray &eightBit);
 
-    // The whole document as 8-bit text.
+    // The whole document as 8-bit text, for tests, which compare it: the program itself takes
+    // the text through the clipboard (CaptureEditorText), whose conversion reports failure.
+    // Empty when the text cannot be converted.
     QByteArray text() const;
     // The whole document in the editor's own encoding (UTF-8).
     QByteArray rawText() const;

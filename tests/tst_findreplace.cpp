@@ -1,7 +1,8 @@
-// 查找 / 替换 on the real main window, driven by key presses: matching (plain, Chinese, case,
-// whole word, regular expressions), replacing with one undo step, wrapping round, selection
-// scope, the focus rules and the history. Each case runs twice: searched on the UI thread, as
-// small documents are, and in the background, as large ones are.
+// 查找 / 替换: the search session on the real editor without a window (plain, Chinese, case,
+// whole word, regular expressions, replacing with one undo step, wrapping round, selection
+// scope; each case with the text copied at once, as small documents are, and in slices, as
+// large ones are), the bounded search against one unbounded match, runaway patterns, and the
+// window on the real main window driven by key presses: the focus rules, marks and history.
 
 #include "EditorFixture.h"
 #include "MainWindowFixture.h"
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QThreadPool>
+
+#include <limits>
 
 using namespace editortest;
 
@@ -57,14 +61,15 @@ class TestFindReplace : public QObject
     }
     // A background search answers through the event loop; bounded, so a fault fails the test
     // instead of hanging it.
-    bool settle()
+    static bool settle(const FindSession &session)
     {
         QElapsedTimer waited;
         waited.start();
-        while (finder().isBusy() && waited.elapsed() < 20000)
+        while (session.isBusy() && waited.elapsed() < 20000)
             QTest::qWait(5);
-        return !finder().isBusy();
+        return !session.isBusy();
     }
+    bool settle() { return settle(finder().session()); }
     // Key presses of each character; QTest's own take only ASCII.
     static void type(QWidget *widget, const QString &text)
     {
@@ -90,11 +95,15 @@ private slots:
             finder().closeAndReturn();
         // The main window's activation is on its way: the next test starts there.
         QTRY_COMPARE(QApplication::activeWindow(), f.window.get());
-        finder().setBackgroundFrom(FindReplace::BackgroundFrom);
     }
 
     void findAndReplace_data();
     void findAndReplace();
+    void boundedSearchFindsWhatOneMatchFinds_data();
+    void boundedSearchFindsWhatOneMatchFinds();
+    void runawayPatternGivenUp();
+    void runawaySearchEndsOnCloseEditAndExit();
+    void keysReachTheSession();
     void matchesAreMarked();
     void openFromAButtonFocusAndEsc();
     void multiLineSelectionIsTheScopeNotThePattern();
@@ -103,14 +112,14 @@ private slots:
 
 void TestFindReplace::findAndReplace_data()
 {
-    QTest::addColumn<bool>("background");
+    QTest::addColumn<bool>("inSlices");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selectFrom"); // characters; -1: no selection
     QTest::addColumn<int>("selectTo");
     QTest::addColumn<int>("options");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("replacement"); // null: 查找 only
-    // n / p: Enter / Shift+Enter, N / P: F3 / Shift+F3, R: 替换, A: Ctrl+Alt+Enter.
+    // n / N: 下一个, p / P: 上一个, R: 替换, A: 全部替换.
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("selectedAt"); // characters of the text after; -1: not checked
@@ -119,10 +128,10 @@ void TestFindReplace::findAndReplace_data()
 
     const QString none;
     const QString chinese = QStringLiteral("😀春江潮水连海平，海上明月共潮生。潮");
-    for (const bool background : {false, true}) {
-        const char *mode = background ? " (background)" : "";
+    for (const bool inSlices : {false, true}) {
+        const char *mode = inSlices ? " (copied in slices)" : "";
         auto row = [&](const char *name) -> QTestData & {
-            return QTest::newRow((QByteArray(name) + mode).constData()) << background;
+            return QTest::newRow((QByteArray(name) + mode).constData()) << inSlices;
         };
         row("plain, typing selects the first")
             << "abc abc abc" << -1 << -1 << 0 << "abc" << none << ""
@@ -184,7 +193,7 @@ void TestFindReplace::findAndReplace_data()
 
 void TestFindReplace::findAndReplace()
 {
-    QFETCH(bool, background);
+    QFETCH(bool, inSlices);
     QFETCH(QString, text);
     QFETCH(int, selectFrom);
     QFETCH(int, selectTo);
@@ -201,61 +210,222 @@ void TestFindReplace::findAndReplace()
     setDocument(text);
     if (selectFrom >= 0)
         editor.setSelection(bytesOf(text, selectFrom), bytesOf(text, selectTo));
-    finder().setBackgroundFrom(background ? 0 : FindReplace::BackgroundFrom);
-    editor.setFocus();
-    const bool replacing = !replacement.isNull();
-    QTest::keyClick(&editor, replacing ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
-    QTRY_COMPARE(QApplication::activeWindow(), &finder());
-    part<QCheckBox>("区分大小写")->setChecked(options & CaseSensitive);
-    part<QCheckBox>("全字匹配")->setChecked(options & WholeWord);
-    part<QCheckBox>("正则表达式")->setChecked(options & Regex);
-    QVERIFY(settle());
-    findBox()->lineEdit()->selectAll();
-    type(findBox()->lineEdit(), pattern);
-    QCOMPARE(findBox()->currentText(), pattern);
-    if (replacing) {
-        replaceBox()->selectAll();
-        type(replaceBox(), replacement);
-    }
-    QVERIFY(settle());
+    FindSession session(editor);
+    session.setCopyInSlicesFrom(inSlices ? 0 : FindSession::CopyInSlicesFrom);
+    SearchOptions o;
+    o.caseSensitive = options & CaseSensitive;
+    o.wholeWord = options & WholeWord;
+    o.regex = options & Regex;
+    // As the window opens: a selection over lines is the scope.
+    session.takeSelectionAsScope();
+    session.setQuery(pattern, o);
+    session.setReplacement(replacement);
+    session.search(true);
+    QVERIFY(settle(session));
 
-    QWidget *box = findBox()->lineEdit();
     for (const QChar key : keys) {
         switch (key.unicode()) {
         case 'n':
-            QTest::keyClick(box, Qt::Key_Return);
+        case 'N':
+            session.findNext();
             break;
         case 'p':
-            QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
-            break;
-        case 'N':
-            QTest::keyClick(box, Qt::Key_F3);
-            break;
         case 'P':
-            QTest::keyClick(box, Qt::Key_F3, Qt::ShiftModifier);
+            session.findPrevious();
             break;
         case 'R':
-            QTest::mouseClick(part<QAbstractButton>("替换"), Qt::LeftButton);
+            session.replaceOne();
             break;
         case 'A':
-            QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+            session.replaceAll();
             break;
         }
-        QVERIFY(settle());
+        QVERIFY(settle(session));
     }
 
-    QVERIFY2(finder().status().contains(status), qPrintable(finder().status()));
+    QVERIFY2(session.status().contains(status), qPrintable(session.status()));
     QCOMPARE(QString::fromUtf8(editor.rawText()), after);
     if (selectedAt >= 0) {
         QCOMPARE(editor.selectionStart(), bytesOf(after, selectedAt));
         QCOMPARE(editor.selectionEnd(), bytesOf(after, selectedAt + selectedLength));
     }
+    session.stop();
     if (after != text) {
         // Every replacement made is one undo step away from the text before.
-        finder().closeAndReturn();
-        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        editor.undo();
         QCOMPARE(QString::fromUtf8(editor.rawText()), text);
     }
+}
+
+void TestFindReplace::boundedSearchFindsWhatOneMatchFinds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+
+    // Long enough that the search goes over many stretches, with matches across their ends.
+    QString html;
+    for (int i = 0; i < 300; ++i)
+        html += QStringLiteral("<p class=\"x%1\">音画 第%1行 😀 Harrowby</p>\r\n").arg(i);
+    const QString longLine = QString(5000, QLatin1Char('a')) + QStringLiteral("b\n") + html;
+    QTest::newRow("a literal") << html << "Harrowby";
+    QTest::newRow("a match longer than a stretch") << longLine << "a+b";
+    QTest::newRow("end of line") << html << "\\w+</p>\\r?$";
+    QTest::newRow("lookahead past a stretch") << longLine << "a(?=a*b)";
+    QTest::newRow("lookbehind") << html << "(?<=第)\\d+";
+    QTest::newRow("over lines") << html << "</p>\\r\\n<p";
+    QTest::newRow("lazy across a tag") << html << "<p.*?</p>";
+    QTest::newRow("surrogate pairs") << html << "😀.";
+    QTest::newRow("empty matches") << QStringLiteral("ab\n\nc😀\n") << "x*";
+    QTest::newRow("whole word") << html << "(?<!\\w)(?:Harrowby)(?!\\w)";
+}
+
+void TestFindReplace::boundedSearchFindsWhatOneMatchFinds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    SearchOptions o;
+    o.regex = true;
+    o.caseSensitive = true;
+    const platform::Result<QRegularExpression> re = compileSearch(pattern, o);
+    QVERIFY(re);
+    const QByteArray utf8 = text.toUtf8();
+    const FoundMatches found =
+        findMatches(text, *re, 0, text.size(), 0, std::numeric_limits<int>::max());
+    QCOMPARE(found.end, SearchEnd::Finished);
+
+    std::vector<ByteRange> expected;
+    const QRegularExpression whole(pattern, QRegularExpression::MultilineOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpressionMatchIterator it = whole.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const qint64 start = text.left(m.capturedStart()).toUtf8().size();
+        expected.push_back({start, qint64(m.captured().toUtf8().size())});
+    }
+    QVERIFY(!expected.empty());
+    QCOMPARE(found.ranges.size(), expected.size());
+    QVERIFY(found.ranges == expected);
+}
+
+// The case of the report: `(a|aa)+$` on 640 lines of 30 `a` and `!` froze the window for
+// half a minute. Each attempt is held to the step limit: the search ends at once and says why.
+void TestFindReplace::runawayPatternGivenUp()
+{
+    QString text;
+    for (int i = 0; i < 640; ++i)
+        text += QString(30, QLatin1Char('a')) + QStringLiteral("!\n");
+    setDocument(text);
+    FindSession session(f.editor());
+    SearchOptions o;
+    o.regex = true;
+    for (const bool replacing : {false, true}) {
+        session.setQuery(QStringLiteral("(a|aa)+$"), o);
+        session.setReplacement(QStringLiteral("x"));
+        session.search(true);
+        if (replacing)
+            session.replaceAll();
+        QVERIFY(settle(session));
+        QVERIFY2(session.status().contains(QStringLiteral("回溯过多")),
+                 qPrintable(session.status()));
+        // Nothing is said to be replaced, and nothing is.
+        QVERIFY(!session.status().contains(QStringLiteral("已替换")));
+        QCOMPARE(QString::fromUtf8(f.editor().rawText()), text);
+    }
+}
+
+// Lines of 20 `a` stay under the step limit at each place but cost seconds in all: closing
+// 查找, an edit and the end of the session each stop the search on its worker; the time
+// limit gives it up.
+void TestFindReplace::runawaySearchEndsOnCloseEditAndExit()
+{
+    QString text;
+    for (int i = 0; i < 640; ++i)
+        text += QString(20, QLatin1Char('a')) + QStringLiteral("!\n");
+    setDocument(text);
+    SearchOptions o;
+    o.regex = true;
+    const QString pattern = QStringLiteral("(a|aa)+$");
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    // The workers are done within a bound far below the search's own seconds (the time it
+    // takes is the benchmark's).
+    auto workersDone = [&pool] { return pool.waitForDone(5000); };
+
+    // Closing 查找.
+    f.editor().setFocus();
+    QTest::keyClick(&f.editor(), Qt::Key_F, Qt::ControlModifier);
+    finder().findChild<QCheckBox *>(QStringLiteral("正则表达式"))->setChecked(true);
+    findBox()->setEditText(pattern);
+    QTRY_VERIFY(pool.activeThreadCount() > 0);
+    finder().closeAndReturn();
+    QVERIFY(!finder().isBusy());
+    QVERIFY(workersDone());
+    finder().findChild<QCheckBox *>(QStringLiteral("正则表达式"))->setChecked(false);
+
+    FindSession session(f.editor());
+    session.setQuery(pattern, o);
+    // An edit.
+    session.search(true);
+    QTRY_VERIFY(pool.activeThreadCount() > 0);
+    f.editor().setCaretPosition(0);
+    f.editor().addText("b");
+    QVERIFY(!session.isBusy());
+    QVERIFY(workersDone());
+
+    // The time limit.
+    session.setTimeLimit(300);
+    session.search(true);
+    QVERIFY(settle(session));
+    QVERIFY2(session.status().contains(QStringLiteral("已放弃")), qPrintable(session.status()));
+
+    // The session's end, as the program's.
+    {
+        FindSession ending(f.editor());
+        ending.setQuery(pattern, o);
+        ending.search(true);
+        QTRY_VERIFY(pool.activeThreadCount() > 0);
+    }
+    QVERIFY(workersDone());
+}
+
+// The window's keys and buttons reach the session: Enter, Shift+Enter, F3, Shift+F3, 替换 and
+// Ctrl+Alt+Enter.
+void TestFindReplace::keysReachTheSession()
+{
+    platform::ScintillaEditor &editor = f.editor();
+    const QString text = QStringLiteral("abc abc abc abc");
+    setDocument(text);
+    editor.setFocus();
+    QTest::keyClick(&editor, Qt::Key_H, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::activeWindow(), &finder());
+    findBox()->lineEdit()->selectAll();
+    type(findBox()->lineEdit(), QStringLiteral("abc"));
+    replaceBox()->selectAll();
+    type(replaceBox(), QStringLiteral("X"));
+    QVERIFY(settle());
+    QWidget *box = findBox()->lineEdit();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int selectedAt;
+    } steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, 4},
+        {Qt::Key_F3, Qt::NoModifier, 8},
+        {Qt::Key_Return, Qt::ShiftModifier, 4},
+        {Qt::Key_F3, Qt::ShiftModifier, 0},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(box, step.key, step.modifiers);
+        QVERIFY(settle());
+        QCOMPARE(editor.selectionStart(), long(step.selectedAt));
+    }
+    QTest::mouseClick(part<QAbstractButton>("替换"), Qt::LeftButton);
+    QVERIFY(settle());
+    QCOMPARE(QString::fromUtf8(editor.rawText()), QStringLiteral("X abc abc abc"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(settle());
+    QCOMPARE(QString::fromUtf8(editor.rawText()), QStringLiteral("X X X X"));
+    QCOMPARE(finder().status(), QStringLiteral("已替换 3 处"));
 }
 
 void TestFindReplace::matchesAreMarked()
@@ -300,7 +470,7 @@ void TestFindReplace::openFromAButtonFocusAndEsc()
     QCOMPARE(finder().windowTitle(), QStringLiteral("替换"));
     QTRY_VERIFY(focusInFindBox());
     QCOMPARE(findBox()->currentText(), selected);
-    QCOMPARE(finder().status(), QStringLiteral("第 1 处，共 1 处"));
+    QTRY_COMPARE(finder().status(), QStringLiteral("第 1 处，共 1 处"));
     QTest::keyClick(findBox()->lineEdit(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), replaceBox());
 
@@ -330,10 +500,10 @@ void TestFindReplace::multiLineSelectionIsTheScopeNotThePattern()
     QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(findBox()->currentText(), QStringLiteral("o"));
     QVERIFY(part<QCheckBox>("在选区内")->isChecked());
-    QCOMPARE(finder().status(), QStringLiteral("第 1 处，共 2 处"));
+    QTRY_COMPARE(finder().status(), QStringLiteral("第 1 处，共 2 处"));
     // Unticked, the whole text counts.
     part<QCheckBox>("在选区内")->setChecked(false);
-    QCOMPARE(finder().status(), QStringLiteral("第 1 处，共 3 处"));
+    QTRY_COMPARE(finder().status(), QStringLiteral("第 1 处，共 3 处"));
 }
 
 void TestFindReplace::historyKeptInSettings()

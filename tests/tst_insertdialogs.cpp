@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "ModalRun.h"
+#include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
 #include "ui/widgets/ColourPicker.h"
@@ -90,6 +91,8 @@ private slots:
     void okInsertsAtCaret();
     void closingInsertsNothing_data();
     void closingInsertsNothing();
+    void refusedWithoutAConverter_data();
+    void refusedWithoutAConverter();
     void reopeningShowsInitialValues_data();
     void reopeningShowsInitialValues();
     void enterPressesNothing_data();
@@ -454,6 +457,47 @@ void TestInsertDialogs::closingInsertsNothing()
     QVERIFY(run.opened);
     QVERIFY(!run.leftOpen);
     expectEditor("abcdef", 1, 3);
+}
+
+void TestInsertDialogs::refusedWithoutAConverter_data()
+{
+    QTest::addColumn<QString>("opener"); // an insert dialog's name, or a snippet button's
+    for (const InsertDialogKind &kind : insertDialogKinds())
+        QTest::newRow(kind.name) << QString::fromUtf8(kind.name);
+    QTest::newRow("a snippet button") << QStringLiteral("粗体按钮1");
+}
+
+// With the 8-bit converter unavailable an insertion is refused with the converter's message:
+// nothing goes in, and a dialog stays open with what was typed.
+void TestInsertDialogs::refusedWithoutAConverter()
+{
+    QFETCH(QString, opener);
+    setEditor("abcdef", 1, 3);
+    const QByteArray rawBefore = editor().rawText();
+    const bool dialog = opener != QStringLiteral("粗体按钮1");
+    bool stayedOpen = false;
+    if (dialog) {
+        const ModalRun run = openAndRun(opener, [&](InsertDialog &d) {
+            platform::setEightBitConverterName("no-such-converter");
+            QTest::mouseClick(d.control(QStringLiteral("按钮1")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            stayedOpen = d.isVisible();
+            platform::setEightBitConverterName(QByteArray());
+            QTest::mouseClick(d.control(QStringLiteral("按钮2")), Qt::LeftButton);
+        });
+        QVERIFY(run.opened);
+        QVERIFY(stayedOpen);
+    } else {
+        platform::setEightBitConverterName("no-such-converter");
+        auto *button = qobject_cast<QAbstractButton *>(m_window->control(opener));
+        QVERIFY(button);
+        button->click();
+        platform::setEightBitConverterName(QByteArray());
+    }
+    QCOMPARE(editor().rawText(), rawBefore);
+    const QStringList errors = m_fixture.messageBoxes.errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("无法转换 GBK")), qPrintable(errors.first()));
 }
 
 void TestInsertDialogs::reopeningShowsInitialValues_data()

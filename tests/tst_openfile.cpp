@@ -158,7 +158,9 @@ void TestOpenFile::decodes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(int, undecodable);
-    const DecodedText decoded = openedText(bytes);
+    const platform::Result<DecodedText> opened = openedText(bytes);
+    QVERIFY(opened);
+    const DecodedText &decoded = *opened;
     QCOMPARE(decoded.text, text);
     QCOMPARE(decoded.undecodable, qsizetype(undecodable));
 }
@@ -176,6 +178,10 @@ void TestOpenFile::opens_data()
                                     << "\xEF\xBB\xBF" + post.toUtf8() << post << QString();
     QTest::newRow("UTF-8") << "file" << post.toUtf8() << post << QString();
     QTest::newRow("GBK") << "file" << gbk(post) << post << QString();
+    // The 8-bit converter unavailable: refused with its message, not opened empty.
+    QTest::newRow("GBK without a converter")
+        << "file without a converter" << gbk(post) << QStringLiteral("before")
+        << QStringLiteral("无法转换 GBK 编码");
     QTest::newRow("empty") << "file" << QByteArray("") << QString() << QString();
     QTest::newRow("binary") << "file" << QByteArray("GIF89a\x01\x00\x00\x00", 10)
                             << QStringLiteral("before") << QStringLiteral("空字节");
@@ -194,7 +200,7 @@ void TestOpenFile::opens()
     QFETCH(QString, text);
     QFETCH(QString, message);
     const QString path = m_folder->filePath(QStringLiteral("帖子.html"));
-    if (kind == QLatin1String("file")) {
+    if (kind.startsWith(QLatin1String("file"))) {
         writeFile(path, bytes);
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
@@ -205,7 +211,11 @@ void TestOpenFile::opens()
     }
     InsertAtCaret(m_window->editor(), "before");
 
-    QCOMPARE(m_window->openFile(path), message.isEmpty());
+    if (kind == QLatin1String("file without a converter"))
+        platform::setEightBitConverterName("no-such-converter");
+    const bool opened = m_window->openFile(path);
+    platform::setEightBitConverterName(QByteArray());
+    QCOMPARE(opened, message.isEmpty());
     QCOMPARE(editorText(), text);
     if (message.isEmpty()) {
         QVERIFY(m_boxes.shown.isEmpty());

@@ -74,7 +74,7 @@ CodeChecker::~CodeChecker() = default;
 
 void CodeChecker::noteEdit()
 {
-    ++m_edit;
+    m_edits.advance();
     m_pause.start();
 }
 
@@ -104,23 +104,23 @@ void CodeChecker::startCheck()
     // An empty text has nothing to find and needs no helper.
     const long length = m_editor.length();
     if (length == 0) {
-        paint({}, m_edit);
+        paint({}, m_edits.latest());
         return;
     }
     // Decided on the length alone, before the text is copied for the check.
     if (length > MaxCheckedBytes) {
         m_check.stop();
-        paint({}, m_edit, StructureState::TooLong, tooLongNote(length));
+        paint({}, m_edits.latest(), StructureState::TooLong, tooLongNote(length));
         return;
     }
-    m_runningEdit = m_edit;
+    m_runningEdit = m_edits.latest();
     m_check.start(m_editor.rawText(), m_formats, m_profile);
 }
 
 void CodeChecker::checkFinished()
 {
     // Painted only for the text it was made of, and only once.
-    if (m_runningEdit == m_edit && m_paintedEdit != m_edit) {
+    if (m_edits.isLatest(m_runningEdit) && m_paintedEdit != m_runningEdit) {
         const CheckOutcome &outcome = m_check.outcome();
         paint(outcome.findings, m_runningEdit, outcome.structure, outcome.note);
     }
@@ -130,7 +130,7 @@ const std::vector<Finding> &CodeChecker::currentFindings(int waitMs)
 {
     if (isUpToDate())
         return m_findings;
-    if (m_pause.isActive() || !m_check.isRunning() || m_runningEdit != m_edit) {
+    if (m_pause.isActive() || !m_check.isRunning() || !m_edits.isLatest(m_runningEdit)) {
         m_pause.stop();
         startCheck();
     }
@@ -168,7 +168,7 @@ void CodeChecker::fillSome()
     // typing that resumes meanwhile never waits long; an edit stops the filling, and the
     // next check paints afresh.
     constexpr size_t MarksPerTurn = 2000;
-    if (m_paintedEdit != m_edit)
+    if (!m_edits.isLatest(m_paintedEdit))
         return;
     for (size_t n = 0; m_leftToFill > 0 && n < MarksPerTurn; ++n, --m_leftToFill) {
         if (m_nextToFill >= m_findings.size())

@@ -4,6 +4,7 @@
 #include "check/Finding.h"
 #include "check/ForumProfile.h"
 #include "check/PlayableFormats.h"
+#include "platform/LatestRun.h"
 
 #include <QObject>
 #include <QTimer>
@@ -35,7 +36,7 @@ public:
 
     // The findings painted now.
     const std::vector<Finding> &findings() const { return m_findings; }
-    bool isUpToDate() const { return m_paintedEdit == m_edit; }
+    bool isUpToDate() const { return m_edits.isLatest(m_paintedEdit); }
     // Whether the painted findings include the structure ones, and if not, why (Chinese).
     StructureState structureState() const { return m_structure; }
     QString structureNote() const { return m_structureNote; }
@@ -75,8 +76,8 @@ private:
     ForumProfile m_profile;
     QTimer m_pause;
     BoundedCheck m_check;
-    // Edits are counted; a check belongs to the count at its start.
-    quint64 m_edit = 0;
+    // Each edit makes the checks before it stale; a check belongs to the latest at its start.
+    platform::LatestRun m_edits;
     quint64 m_runningEdit = 0;
     quint64 m_paintedEdit = 0;
     std::vector<Finding> m_findings;

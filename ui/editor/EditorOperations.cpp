@@ -2,14 +2,15 @@
 
 #include "platform/ScintillaEditor.h"
 
-void InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text)
+platform::Result<void> InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text)
 {
-    editor.addText(text);
+    return editor.addText(text);
 }
 
-void insertAtCaretAsOneStep(platform::ScintillaEditor &editor, const QByteArray &text)
+platform::Result<void> insertAtCaretAsOneStep(platform::ScintillaEditor &editor,
+                                              const QByteArray &text)
 {
-    editor.addTextAsOneStep(text);
+    return editor.addTextAsOneStep(text);
 }
 
 void Copy(platform::ScintillaEditor &editor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 
 namespace platform {
@@ -10,11 +12,13 @@ class ScintillaEditor;
 // clipboard handling and scrolling are the editor's own.
 
 // Inserts 8-bit text at the caret without replacing a selection; caret and anchor end up
-// after the text and the view does not scroll.
-void InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text);
+// after the text and the view does not scroll. Fails, inserting nothing, when the text
+// cannot be converted for the editor; the caller tells the user.
+platform::Result<void> InsertAtCaret(platform::ScintillaEditor &editor, const QByteArray &text);
 // InsertAtCaret as one undo step of its own, for what a dialog inserts: one undo takes back
 // exactly that, not the typing before it.
-void insertAtCaretAsOneStep(platform::ScintillaEditor &editor, const QByteArray &text);
+platform::Result<void> insertAtCaretAsOneStep(platform::ScintillaEditor &editor,
+                                              const QByteArray &text);
 void Copy(platform::ScintillaEditor &editor);
 void Cut(platform::ScintillaEditor &editor);
 void Paste(platform::ScintillaEditor &editor);

@@ -15,15 +15,82 @@ platform::Result<QRegularExpression> compileSearch(const QString &pattern,
         flags |= QRegularExpression::UseUnicodePropertiesOption;
     if (!options.caseSensitive)
         flags |= QRegularExpression::CaseInsensitiveOption;
-    QRegularExpression re(source, flags);
-    if (!re.isValid()) {
+    const QRegularExpression checked(source, flags);
+    if (!checked.isValid()) {
         return platform::failure(QStringLiteral("正则表达式有误：%1（第 %2 个字符）")
-                                     .arg(re.errorString())
-                                     .arg(re.patternErrorOffset() + 1));
+                                     .arg(checked.errorString())
+                                     .arg(checked.patternErrorOffset() + 1));
     }
+    // The matcher's own limit, set in the pattern: QRegularExpression has no other way to it.
+    QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(SearchBounds::StepLimit) + source,
+                          flags);
     re.optimize();
     return re;
 }
+
+QRegularExpressionMatch BoundedSearch::first(qsizetype from)
+{
+    // A stretch of a few dozen places: the most one call can cost is that many attempts at
+    // the step limit each, and calls this short still cost next to nothing (about a quarter
+    // of a microsecond each here).
+    constexpr qsizetype Stretch = 64;
+    const qsizetype size = m_text.size();
+    qsizetype at = from;
+    qsizetype stretch = Stretch;
+    while (m_end == SearchEnd::Finished && at <= size) {
+        if (m_bounds.stop && m_bounds.stop->load(std::memory_order_relaxed)) {
+            m_end = SearchEnd::Stopped;
+            break;
+        }
+        if (m_bounds.deadline.hasExpired()) {
+            m_end = SearchEnd::OutOfTime;
+            break;
+        }
+        qsizetype viewEnd = std::min(size, at + stretch);
+        // Never between the halves of a surrogate pair.
+        if (viewEnd < size && QChar::isHighSurrogate(m_text.at(viewEnd - 1).unicode()))
+            ++viewEnd;
+        const bool whole = viewEnd == size;
+        // The text is QString's own, valid UTF-16: checking it again on each call would cost
+        // a pass over everything before the stretch.
+        const QRegularExpressionMatch m = m_re.match(
+            QStringView(m_text).left(viewEnd), at,
+            whole ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch,
+            QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!m.isValid()) {
+            m_end = SearchEnd::TooManySteps;
+            break;
+        }
+        if (m.hasMatch())
+            return m;
+        if (whole)
+            break;
+        if (m.hasPartialMatch()) {
+            // A match may start there and go on past the stretch: from there with more text.
+            at = std::max(at, m.capturedStart());
+            stretch *= 2;
+        } else {
+            at = viewEnd;
+            stretch = Stretch;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// Where the search goes on after a match: its end, or past an empty match's place.
+qsizetype after(const QString &text, const QRegularExpressionMatch &m)
+{
+    const qsizetype end = m.capturedEnd();
+    if (end > m.capturedStart())
+        return end;
+    if (end < text.size() && QChar::isHighSurrogate(text.at(end).unicode()))
+        return end + 2;
+    return end + 1;
+}
+
+} // namespace
 
 qint64 Utf8Walk::byteAt(qsizetype utf16)
 {
@@ -127,16 +194,14 @@ QString expandReplacement(const QString &replacement, const QRegularExpressionMa
 }
 
 FoundMatches findMatches(const QString &text, const QRegularExpression &re, qsizetype from,
-                         qsizetype to, qint64 fromByte, int cap, const std::atomic_bool *cancelled)
+                         qsizetype to, qint64 fromByte, int cap, const SearchBounds &bounds)
 {
     FoundMatches found;
     Utf8Walk walk(text, from, fromByte);
-    QRegularExpressionMatchIterator it = re.globalMatch(text, from);
-    while (it.hasNext()) {
-        if (cancelled && (found.ranges.size() & 1023) == 0 && cancelled->load())
-            break;
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedEnd() > to)
+    BoundedSearch search(text, re, bounds);
+    for (qsizetype at = from; at <= to;) {
+        const QRegularExpressionMatch m = search.first(at);
+        if (!m.hasMatch() || m.capturedEnd() > to)
             break;
         if (int(found.ranges.size()) == cap) {
             found.capped = true;
@@ -144,38 +209,70 @@ FoundMatches findMatches(const QString &text, const QRegularExpression &re, qsiz
         }
         const qint64 start = walk.byteAt(m.capturedStart());
         found.ranges.push_back({start, walk.byteAt(m.capturedEnd()) - start});
+        at = after(text, m);
     }
+    found.end = search.end();
     return found;
 }
 
 QRegularExpressionMatch firstMatchFrom(const QString &text, const QRegularExpression &re,
-                                       qsizetype at, qsizetype to)
+                                       qsizetype at, qsizetype to, const SearchBounds &bounds,
+                                       SearchEnd *end)
 {
-    QRegularExpressionMatch m = re.match(text, at);
+    BoundedSearch search(text, re, bounds);
+    QRegularExpressionMatch m = search.first(at);
+    if (end)
+        *end = search.end();
     if (m.hasMatch() && m.capturedEnd() <= to)
         return m;
     return {};
 }
 
-Replacement replaceMatches(const QString &text, const QRegularExpression &re,
-                           const QString &replacement, bool regex, qsizetype from, qsizetype to)
+FoundMatch lastMatchIn(const QString &text, const QRegularExpression &re, qsizetype from,
+                       qsizetype to, qint64 fromByte, const SearchBounds &bounds)
+{
+    FoundMatch last;
+    Utf8Walk walk(text, from, fromByte);
+    BoundedSearch search(text, re, bounds);
+    for (qsizetype at = from; at <= to;) {
+        const QRegularExpressionMatch m = search.first(at);
+        if (!m.hasMatch() || m.capturedEnd() > to)
+            break;
+        const qint64 start = walk.byteAt(m.capturedStart());
+        last.range = ByteRange{start, walk.byteAt(m.capturedEnd()) - start};
+        at = after(text, m);
+    }
+    last.end = search.end();
+    return last;
+}
+
+Replacement replaceMatches(const QByteArray &utf8, const QString &text,
+                           const QRegularExpression &re, const QString &replacement, bool regex,
+                           qsizetype from, qsizetype to, const SearchBounds &bounds)
 {
     Replacement r;
-    qsizetype copied = -1; // where the old text is copied up to
-    QRegularExpressionMatchIterator it = re.globalMatch(text, from);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedEnd() > to)
+    qint64 copied = -1; // where the old text is copied up to, in bytes
+    Utf8Walk walk(text);
+    BoundedSearch search(text, re, bounds);
+    for (qsizetype at = from; at <= to;) {
+        const QRegularExpressionMatch m = search.first(at);
+        if (!m.hasMatch() || m.capturedEnd() > to)
             break;
+        const qint64 start = walk.byteAt(m.capturedStart());
+        const qint64 end = walk.byteAt(m.capturedEnd());
         if (copied < 0) {
-            r.start = m.capturedStart();
-            copied = r.start;
+            r.start = start;
+            copied = start;
         }
-        r.text.append(QStringView(text).mid(copied, m.capturedStart() - copied));
-        r.text.append(expandReplacement(replacement, m, regex));
-        copied = m.capturedEnd();
+        r.utf8.append(utf8.constData() + copied, start - copied);
+        r.utf8.append(expandReplacement(replacement, m, regex).toUtf8());
+        copied = end;
         ++r.count;
+        at = after(text, m);
     }
-    r.end = std::max<qsizetype>(copied, r.start);
+    r.searchEnd = search.end();
+    if (r.searchEnd != SearchEnd::Finished)
+        return Replacement{0, 0, 0, QByteArray(), r.searchEnd};
+    r.end = std::max(copied, r.start);
     return r;
 }

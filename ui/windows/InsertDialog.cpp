@@ -2,6 +2,7 @@
 
 #include "InsertDialogDesigns.h"
 #include "platform/EightBitText.h"
+#include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
 #include "ui/design/ControlFactory.h"
@@ -37,12 +38,29 @@ InsertDialog::InsertDialog(const WindowDesign &design, QWidget *parent)
             &InsertDialog::requestClose);
 }
 
+platform::Result<void> InsertDialog::convertFields()
+{
+    m_fieldTexts.clear();
+    for (QWidget *box : findChildren<QWidget *>()) {
+        const bool editBox =
+            qobject_cast<QLineEdit *>(box) || qobject_cast<MultiLineEditBox *>(box);
+        if (!editBox || m_controls.find(box->objectName()) != box)
+            continue;
+        const platform::Result<QByteArray> bytes = platform::toEightBit(editBoxText(box));
+        if (!bytes)
+            return bytes.error();
+        m_fieldTexts.insert(box->objectName(), *bytes);
+    }
+    return {};
+}
+
 QByteArray InsertDialog::text(const char *designName) const
 {
-    QWidget *box = m_controls.find(QString::fromUtf8(designName));
+    const QString name = QString::fromUtf8(designName);
+    QWidget *box = m_controls.find(name);
     if (!box || !(qobject_cast<QLineEdit *>(box) || qobject_cast<MultiLineEditBox *>(box)))
         qFatal("no edit box %s", designName);
-    return platform::toEightBit(editBoxText(box)).value_or(QByteArray());
+    return m_fieldTexts.value(name);
 }
 
 bool InsertDialog::isSelected(const char *designName) const
@@ -89,50 +107,65 @@ namespace {
 
 using platform::ScintillaEditor;
 
-void acceptImage(InsertDialog &d, ScintillaEditor &editor)
+using platform::Result;
+
+// Inserts a snippet and asks for the close; a snippet that cannot go in leaves the dialog open.
+Result<void> insertAndClose(InsertDialog &d, ScintillaEditor &editor, const QByteArray &snippet)
 {
-    InsertAtCaret(editor, BuildImageSnippet(d.text("图片地址1"), d.text("图片边框1")));
-    d.requestClose();
+    Result<void> inserted = InsertAtCaret(editor, snippet);
+    if (inserted)
+        d.requestClose();
+    return inserted;
 }
 
-void acceptLink(InsertDialog &d, ScintillaEditor &editor)
+Result<void> acceptImage(InsertDialog &d, ScintillaEditor &editor)
 {
-    InsertAtCaret(editor, BuildLinkSnippet(d.text("超链接地址1"), d.text("字号1"),
+    return insertAndClose(d, editor, BuildImageSnippet(d.text("图片地址1"), d.text("图片边框1")));
+}
+
+Result<void> acceptLink(InsertDialog &d, ScintillaEditor &editor)
+{
+    return insertAndClose(d, editor,
+                          BuildLinkSnippet(d.text("超链接地址1"), d.text("字号1"),
                                            d.colour("颜色选择器1"), d.text("链接文字1")));
-    d.requestClose();
 }
 
-void acceptText(InsertDialog &d, ScintillaEditor &editor)
+Result<void> acceptText(InsertDialog &d, ScintillaEditor &editor)
 {
-    InsertAtCaret(editor, BuildTextSnippet(d.text("长文本1")));
-    d.requestClose();
+    return insertAndClose(d, editor, BuildTextSnippet(d.text("长文本1")));
 }
 
-void acceptFlash(InsertDialog &d, ScintillaEditor &editor)
+Result<void> acceptFlash(InsertDialog &d, ScintillaEditor &editor)
 {
     // Two steps around a close request: the request is posted, so the radio buttons can
     // still be read after it, and as exactly one is selected exactly one snippet goes in.
+    Result<void> inserted;
     if (d.isSelected("单选框1"))
-        InsertAtCaret(editor, BuildFlashSnippet(d.text("宽度编辑框1"), d.text("高度编辑框1"),
-                                                d.text("swf地址1"), true));
+        inserted =
+            InsertAtCaret(editor, BuildFlashSnippet(d.text("宽度编辑框1"), d.text("高度编辑框1"),
+                                                    d.text("swf地址1"), true));
+    if (!inserted)
+        return inserted;
     d.requestClose();
     if (d.isSelected("单选框2"))
-        InsertAtCaret(editor, BuildFlashSnippet(d.text("宽度编辑框1"), d.text("高度编辑框1"),
-                                                d.text("swf地址1"), false));
-    d.requestClose();
+        inserted =
+            InsertAtCaret(editor, BuildFlashSnippet(d.text("宽度编辑框1"), d.text("高度编辑框1"),
+                                                    d.text("swf地址1"), false));
+    if (inserted)
+        d.requestClose();
+    return inserted;
 }
 
-void acceptMusic(InsertDialog &d, ScintillaEditor &editor)
+Result<void> acceptMusic(InsertDialog &d, ScintillaEditor &editor)
 {
-    InsertAtCaret(editor, BuildMusicSnippet(d.text("音乐地址编辑框1")));
-    d.requestClose();
+    return insertAndClose(d, editor, BuildMusicSnippet(d.text("音乐地址编辑框1")));
 }
 
-void acceptEmbedPage(InsertDialog &d, ScintillaEditor &editor)
+Result<void> acceptEmbedPage(InsertDialog &d, ScintillaEditor &editor)
 {
-    InsertAtCaret(editor, BuildEmbedPageSnippet(d.text("嵌入编辑框1"), d.text("宽编辑框2"),
-                                                d.text("高编辑框3")));
-    d.requestClose();
+    return insertAndClose(
+        d, editor,
+        BuildEmbedPageSnippet(d.text("嵌入编辑框1"), d.text("宽编辑框2"), d.text("高编辑框3")));
 }
 
 // Every left-button press in the link text box empties it first; the press then acts as
@@ -174,13 +207,20 @@ const std::vector<InsertDialogKind> &insertDialogKinds()
     return kinds;
 }
 
-void runInsertDialog(const InsertDialogKind &kind, ScintillaEditor &editor, QWidget *parent)
+void runInsertDialog(const InsertDialogKind &kind, ScintillaEditor &editor,
+                     platform::MessageBoxes &messages, QWidget *parent)
 {
     InsertDialog dialog(kind.design(), parent);
     dialog.setObjectName(QString::fromUtf8(kind.name));
     if (kind.prepare)
         kind.prepare(dialog);
     QObject::connect(&dialog.controls().get<QAbstractButton>("按钮1"), &QAbstractButton::clicked,
-                     &dialog, [&dialog, &editor, accept = kind.accept] { accept(dialog, editor); });
+                     &dialog, [&dialog, &editor, &messages, accept = kind.accept] {
+                         Result<void> inserted = dialog.convertFields();
+                         if (inserted)
+                             inserted = accept(dialog, editor);
+                         if (!inserted)
+                             messages.showError(dialog.windowTitle(), inserted.error().message);
+                     });
     dialog.exec();
 }

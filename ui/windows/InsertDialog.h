@@ -1,15 +1,18 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "ui/design/WindowDesign.h"
 
 #include <QByteArray>
 #include <QDialog>
+#include <QHash>
 
 #include <vector>
 
 namespace platform {
+class MessageBoxes;
 class ScintillaEditor;
-}
+} // namespace platform
 
 // One insert dialog, built from its design: a fixed, application-modal window on the
 // button-face background whose OK is 按钮1 and Cancel 按钮2. No button is a default button
@@ -24,8 +27,11 @@ public:
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
     const NamedControls &controls() const { return m_controls; }
 
-    // The values the handlers read: an edit box's text as 8-bit text ("\r\n" line breaks),
-    // a radio button's selected state, a colour picker's 0x00BBGGRR colour.
+    // Converts every edit box's text to 8-bit text ("\r\n" line breaks) for text() to hand
+    // out; fails with the converter's message, and nothing is to be inserted then.
+    platform::Result<void> convertFields();
+    // The values the handlers read: an edit box's text as convertFields() made it, a radio
+    // button's selected state, a colour picker's 0x00BBGGRR colour.
     QByteArray text(const char *designName) const;
     bool isSelected(const char *designName) const;
     unsigned colour(const char *designName) const;
@@ -40,6 +46,7 @@ protected:
 
 private:
     NamedControls m_controls;
+    QHash<QString, QByteArray> m_fieldTexts;
 };
 
 // One kind of insert dialog: the MainWindow button that opens it, its design, and its OK
@@ -49,13 +56,14 @@ struct InsertDialogKind
     const char *name; // the dialog's design name, e.g. "ImageDialog"
     const char *opener;
     const WindowDesign &(*design)();
-    void (*accept)(InsertDialog &dialog, platform::ScintillaEditor &editor);
+    platform::Result<void> (*accept)(InsertDialog &dialog, platform::ScintillaEditor &editor);
     void (*prepare)(InsertDialog &dialog) = nullptr; // extra wiring of its controls
 };
 
 const std::vector<InsertDialogKind> &insertDialogKinds();
 
 // Creates the dialog afresh from its design and runs it modally over `parent`; returns
-// after it has closed.
+// after it has closed. An insertion that cannot be made is refused with a message, and the
+// dialog stays open with what was typed.
 void runInsertDialog(const InsertDialogKind &kind, platform::ScintillaEditor &editor,
-                     QWidget *parent);
+                     platform::MessageBoxes &messages, QWidget *parent);

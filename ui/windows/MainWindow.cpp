@@ -107,7 +107,11 @@ void MainWindow::wireButtons()
         {"段落按钮1", FixedSnippets::Paragraph},  {"全屏DIV按钮2", FixedSnippets::FullScreenDiv},
     };
     for (const auto &b : snippetButtons)
-        onClicked(b.name, [this, snippet = b.snippet] { InsertAtCaret(*m_editor, snippet); });
+        onClicked(b.name, [this, snippet = b.snippet] {
+            const platform::Result<void> inserted = InsertAtCaret(*m_editor, snippet);
+            if (!inserted)
+                m_services.messageBoxes.showError(QStringLiteral("插入"), inserted.error().message);
+        });
 
     const struct
     {
@@ -128,7 +132,9 @@ void MainWindow::wireButtons()
 
     // Each click opens its dialog afresh from the design and waits until it has closed.
     for (const InsertDialogKind &kind : insertDialogKinds())
-        onClicked(kind.opener, [this, &kind] { runInsertDialog(kind, *m_editor, this); });
+        onClicked(kind.opener, [this, &kind] {
+            runInsertDialog(kind, *m_editor, m_services.messageBoxes, this);
+        });
 
     onClicked("实时预览1", [this] { preview(); });
     onClicked("保存文本1", [this] { m_saveFlow->save(); });

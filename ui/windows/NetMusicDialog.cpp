@@ -82,7 +82,11 @@ void NetMusicDialog::accept()
         showRefusal(text.error().message);
         return;
     }
-    insertAtCaretAsOneStep(m_editor, *text);
+    const platform::Result<void> inserted = insertAtCaretAsOneStep(m_editor, *text);
+    if (!inserted) {
+        showRefusal(inserted.error().message);
+        return;
+    }
     QDialog::accept();
 }
 

@@ -286,7 +286,11 @@ bool SnippetLibraryWindow::insert(int index)
         return false;
     }
     // As the fixed snippets go in, as one step that one undo takes back.
-    insertAtCaretAsOneStep(m_editor, *bytes);
+    const platform::Result<void> inserted = insertAtCaretAsOneStep(m_editor, *bytes);
+    if (!inserted) {
+        m_messageBoxes.showError(Caption, inserted.error().message);
+        return false;
+    }
     // Typing goes on in the post.
     if (m_mainWindow)
         m_mainWindow->activateWindow();
