@@ -1105,6 +1105,7 @@ void TestDrafts::steadyTypingLosesAtMostTwoSecondsToKill9()
     // The typing the draft lacks began no more than about 2 s before the kill.
     const qint64 lostMs =
         size_t(draft.size()) < typedAt.size() ? killedAt - typedAt[size_t(draft.size())] : 0;
+    qInfo("%lld ms of typing lost to the kill", lostMs);
     QVERIFY2(lostMs <= 2500, qPrintable(QStringLiteral("%1 ms of typing lost (%2 of %3 keys)")
                                             .arg(lostMs)
                                             .arg(typedAt.size() - size_t(draft.size()))
