@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -35,24 +36,25 @@ PreviewProfile &previewProfile()
     static PreviewProfile made;
     static const bool ready = [] {
         made.confinement = new LocalFileConfinement(made.memoryPages, qApp);
-        // The filter sees names only. Chromium itself refuses, by the address it connected to,
-        // what a page of no network address (the preview's own) or of the web asks of this
-        // machine or the private network, whatever name led there; secure pages need the
-        // service's consent first. The file server of the preview counts as the web. Chromium
-        // reads its switches once, when the first profile starts it.
-        const ChromiumSwitches switches(
-            {QStringLiteral("--enable-features=BlockInsecurePrivateNetworkRequests,"
-                            "BlockInsecurePrivateNetworkRequestsFromUnknown,"
-                            "BlockInsecurePrivateNetworkRequestsForNavigations,"
-                            "PrivateNetworkAccessForWorkers,PrivateNetworkAccessSendPreflights,"
-                            "PrivateNetworkAccessRespectPreflightResults"),
-             QStringLiteral("--ip-address-space-overrides=%1=public")
-                 .arg(made.confinement->fileServer().endpoint())});
+        const ChromiumSwitches switches(made.confinement->chromiumSwitches());
         made.profile = new QWebEngineProfile(qApp); // no storage name: off the record
         made.confinement->setParent(made.profile);
         made.profile->setUrlRequestInterceptor(made.confinement);
+        const LocalFileConfinement *confinement = made.confinement;
         made.profile->installUrlSchemeHandler(
-            previewscheme::Name, new PreviewSchemeHandler(made.memoryPages, made.profile));
+            previewscheme::Name, new PreviewSchemeHandler(
+                                     made.memoryPages,
+                                     [confinement](const QString &path, const QUrl &initiator) {
+                                         return confinement->mayServeUnderScheme(path, initiator);
+                                     },
+                                     made.profile));
+        QWebEngineScript seal;
+        seal.setName(QStringLiteral("ostrel-seal"));
+        seal.setSourceCode(LocalFileConfinement::everyFrameScript());
+        seal.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        seal.setWorldId(QWebEngineScript::MainWorld);
+        seal.setRunsOnSubFrames(true);
+        made.profile->scripts()->insert(seal);
 
         // The preview must show what the forum shows: pictures and music from the web, and
         // music that starts on its own. A page reads no local file by address of its own.
@@ -277,7 +279,10 @@ void WebEngineBrowser::installPreviewPage()
     // not a page's own window.open.
     connect(page, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) {
-                if (request.isUserInitiated() && m_newWindow)
+                // Nor an address of this machine or the private network: the desktop's
+                // browser would reach it for the page.
+                if (request.isUserInitiated() && m_newWindow &&
+                    LocalFileConfinement::mayOpenOutside(request.requestedUrl()))
                     m_newWindow(request.requestedUrl());
             });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
