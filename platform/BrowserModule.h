@@ -27,7 +27,13 @@ enum class InPlaceOutcome
     Updated,  // the shown document was changed in place: players and scroll untouched
     Reloaded, // the page was loaded afresh (first page, head or scripts changed, new folder)
     Failed,   // the page could not be shown (its load failed, the renderer is gone)
+    TimedOut, // the page did not answer in time (a script that never yields, a dialog left
+              // open): its renderer was ended, and the next page starts a fresh one
 };
+
+// How long showPageInPlace waits for the page before it gives up with TimedOut. A load that
+// only waits for the web past it counts as shown, if the page still answers.
+inline constexpr int InPlaceTimeLimitMs = 10000;
 
 // An embedded web browser made by the browser module. Nothing here is a QObject, so the
 // program and the module share no meta-object code and the interface stays a plain vtable.
@@ -64,7 +70,7 @@ public:
     // browser already shows a page at that path, its body is updated in place where the
     // markup changed, so untouched players keep playing and the scroll stays; it reloads
     // (keeping the scroll) when the head or a script changed. `done` reports which, later on
-    // the UI thread, and is called once.
+    // the UI thread, and is called once, within about InPlaceTimeLimitMs.
     virtual void showPageInPlace(const QString &virtualPath, const QByteArray &page,
                                  std::function<void(InPlaceOutcome)> done) = 0;
     // The page's scroll position in CSS pixels, as last reported by the renderer.

@@ -114,6 +114,8 @@ private slots:
     void pauseStopsAndResumesFollowing();
     void failedBuildIsReportedAndTheNextRefreshRecovers();
     void deadRendererIsReportedAndTheNextRefreshRecovers();
+    void stuckPageIsReportedAndTheNextRefreshRecovers_data();
+    void stuckPageIsReportedAndTheNextRefreshRecovers();
     void newWindowLinksOpenInTheUsersBrowser();
     void placeIsRememberedAcrossAReopen();
     void placedBesideTheMainWindow_data();
@@ -489,6 +491,51 @@ void TestFollowPreview::deadRendererIsReportedAndTheNextRefreshRecovers()
     QTRY_VERIFY(status->text().isEmpty());
     QVERIFY(follow()->browser().rendererProcessId() != renderer);
     QVERIFY(keyboardFocusInEditor());
+}
+
+void TestFollowPreview::stuckPageIsReportedAndTheNextRefreshRecovers_data()
+{
+    QTest::addColumn<QString>("stuck"); // typed at the end
+    QTest::addColumn<QString>("then");  // typed after the page has shown `stuck`, if anything
+
+    QTest::newRow("endless loop while loading") << "<script>while (true) {}</script>" << QString();
+    QTest::newRow("endless loop after an update in place")
+        << "<img src=\"missing.png\" onerror=\"while (true) {}\">"
+        << "<p>more</p>";
+    QTest::newRow("alert left open") << "<script>alert('left open')</script>" << QString();
+}
+
+void TestFollowPreview::stuckPageIsReportedAndTheNextRefreshRecovers()
+{
+    QFETCH(QString, stuck);
+    QFETCH(QString, then);
+    editor().replaceAll(QStringLiteral("<p>before</p>"));
+    QVERIFY(openFollow());
+    QVERIFY(pageContains(QStringLiteral("before")));
+    auto *status = qobject_cast<QLabel *>(windowControl(follow(), "状态标签1"));
+    QVERIFY(status);
+    const qint64 renderer = follow()->browser().rendererProcessId();
+
+    editor().setCaretPosition(editor().length());
+    QTest::keyClicks(&editor(), stuck);
+    if (!then.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(follow()->isIdle(), WebTimeout);
+        QCOMPARE(status->text(), QString());
+        QTest::keyClicks(&editor(), then);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("秒内没有响应")),
+                             platform::InPlaceTimeLimitMs * 2 + WebTimeout);
+    QVERIFY(follow()->isIdle());
+
+    // The member takes the code out again: the page follows, from a fresh renderer.
+    QTest::keyClick(&editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor(), QStringLiteral("<p>after</p>"));
+    QVERIFY(pageContains(QStringLiteral("after")));
+    QTRY_VERIFY(status->text().isEmpty());
+    QVERIFY(follow()->browser().rendererProcessId() != renderer);
+    // A page's dialog takes the focus to its buttons when it opens; nothing else here does.
+    if (!stuck.contains(QLatin1String("alert")))
+        QVERIFY(keyboardFocusInEditor());
 }
 
 void TestFollowPreview::newWindowLinksOpenInTheUsersBrowser()

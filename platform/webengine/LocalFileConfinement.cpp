@@ -33,6 +33,21 @@ bool isShownKindOfFile(const QString &path)
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
+// Pages a link of the preview may lead to in its folder, shown in the main frame.
+bool isPageKindOfFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("htm") || suffix == QLatin1String("html");
+}
+
+// An origin of the web (or any origin with a host) rather than the preview's own pages,
+// whose origins are opaque ("null"), or the browser itself (no initiator).
+bool isForeignInitiator(const QUrl &initiator)
+{
+    return !initiator.isEmpty() && initiator.toString() != QLatin1String("null") &&
+           !previewscheme::isPreviewUrl(initiator);
+}
+
 bool isPrivateIpv4(quint32 a)
 {
     auto in = [a](quint32 net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
@@ -48,8 +63,12 @@ bool isPrivateIpv4(quint32 a)
 bool isWebScheme(const QString &scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-           scheme == QLatin1String("ws") || scheme == QLatin1String("wss") ||
            scheme == QLatin1String("ftp");
+}
+
+bool isWebSocketScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
 }
 
 } // namespace
@@ -151,10 +170,11 @@ LocalFileConfinement::judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceT
                             const QUrl &firstParty) const
 {
     using Info = QWebEngineUrlRequestInfo;
-    if (type == Info::ResourceTypeSharedWorker || type == Info::ResourceTypeServiceWorker)
+    const QString scheme = url.scheme().toLower();
+    if (type == Info::ResourceTypeSharedWorker || type == Info::ResourceTypeServiceWorker ||
+        type == Info::ResourceTypeWebSocket || isWebSocketScheme(scheme))
         return Verdict::Block;
 
-    const QString scheme = url.scheme().toLower();
     if (isWebScheme(scheme)) {
         const QString served = m_fileServer.localFileOf(url);
         if (!served.isEmpty())
@@ -185,9 +205,7 @@ LocalFileConfinement::judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceT
         // The page itself, or a plain link to another page beside it: what it shows is shown to
         // the user, and the page that asked for it is gone. Never as file://, where it could
         // read its neighbours.
-        if (!isFile && m_memoryPages.contains(path))
-            return m_folders.contains(folderOf(path)) ? Verdict::Allow : Verdict::Block;
-        if (!isInPreviewedFolder(path))
+        if (!mayServeUnderScheme(path, QUrl()))
             return Verdict::Block;
         return isFile ? Verdict::ShowUnderPreviewScheme : Verdict::Allow;
     }
@@ -229,4 +247,140 @@ bool LocalFileConfinement::mayShow(const QString &path, QWebEngineUrlRequestInfo
     default:
         return false;
     }
+}
+
+bool LocalFileConfinement::mayServeUnderScheme(const QString &path, const QUrl &initiator) const
+{
+    // A page of the web has no business with the user's files, whatever it asks through.
+    if (isForeignInitiator(initiator))
+        return false;
+    if (m_memoryPages.contains(path))
+        return m_folders.contains(folderOf(path));
+    return (isPageKindOfFile(path) || isShownKindOfFile(path)) && isInPreviewedFolder(path);
+}
+
+bool LocalFileConfinement::mayOpenOutside(const QUrl &url)
+{
+    return isWebScheme(url.scheme().toLower()) && !isPrivateHost(url.host());
+}
+
+QStringList LocalFileConfinement::chromiumSwitches() const
+{
+    // The filter sees names only. Chromium itself refuses, by the address it connected to,
+    // what a page of no network address (the preview's own) or of the web asks of this
+    // machine or the private network, whatever name led there; secure pages need the
+    // service's consent first. The file server of the preview counts as the web.
+    return {QStringLiteral("--enable-features=BlockInsecurePrivateNetworkRequests,"
+                           "BlockInsecurePrivateNetworkRequestsFromUnknown,"
+                           "BlockInsecurePrivateNetworkRequestsForNavigations,"
+                           "PrivateNetworkAccessForWorkers,PrivateNetworkAccessSendPreflights,"
+                           "PrivateNetworkAccessRespectPreflightResults"),
+            QStringLiteral("--ip-address-space-overrides=%1=public").arg(m_fileServer.endpoint())};
+}
+
+QString LocalFileConfinement::everyFrameScript()
+{
+    // Connections that pass no request the filter sees, or that it cannot judge: WebRTC's
+    // (STUN and TURN reach any address and port, by address or by name), and a shared
+    // worker's WebSocket, which no frame owns. A forum post needs neither, nor WebSockets at
+    // all, so their constructors are taken out of every frame before its first script runs;
+    // with SharedWorker gone no worker is left that the filter does not see.
+    //
+    // A frame made without an address (about:blank) gets no script of the profile, and its
+    // page reaches into it at once. So the page's own ways to a frame's window (contentWindow
+    // and its kin) take the constructors out before they answer, every call that inserts nodes
+    // does so for the frames it made before it returns, and an observer of the document does
+    // so for frames the parser or the update in place made, before the next script runs.
+    return QStringLiteral(R"JS((function () {
+  'use strict';
+  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
+               'RTCIceTransport', 'WebSocket', 'SharedWorker'];
+  var sealed = new WeakSet();
+  function seal(win) {
+    var doc, frames;
+    try {
+      doc = win.document;
+      frames = lengthOf.call(win);
+    } catch (e) {
+      return; // another origin's frame: its own run of this script seals it
+    }
+    if (doc && !sealed.has(doc)) {
+      sealed.add(doc);
+      names.forEach(function (name) {
+        try { delete win[name]; } catch (e) {}
+        if (name in win) {
+          try { Object.defineProperty(win, name, {value: undefined}); } catch (e) {}
+        }
+      });
+      guard(win, doc);
+    }
+    for (var i = 0; i < frames; ++i)
+      seal(win[i]);
+  }
+  var lengthOf = Object.getOwnPropertyDescriptor(window, 'length').get;
+  function guard(win, doc) {
+    function after(proto, name) {
+      var original = proto && proto[name];
+      if (typeof original !== 'function')
+        return;
+      Object.defineProperty(proto, name, {configurable: true, writable: true, value: function () {
+        try { return original.apply(this, arguments); } finally { seal(win); }
+      }});
+    }
+    function afterSet(proto, name) {
+      var d = proto && Object.getOwnPropertyDescriptor(proto, name);
+      if (!d || !d.set)
+        return;
+      Object.defineProperty(proto, name, {configurable: true, get: d.get, set: function (v) {
+        try { d.set.call(this, v); } finally { seal(win); }
+      }});
+    }
+    function before(proto, name, windowOf) {
+      var d = proto && Object.getOwnPropertyDescriptor(proto, name);
+      if (!d || !d.get)
+        return;
+      Object.defineProperty(proto, name, {configurable: true, get: function () {
+        var got = d.get.call(this);
+        if (got)
+          seal(windowOf(got));
+        return got;
+      }});
+    }
+    function beforeCall(proto, name) {
+      var original = proto && proto[name];
+      if (typeof original !== 'function')
+        return;
+      Object.defineProperty(proto, name, {configurable: true, writable: true, value: function () {
+        var got = original.apply(this, arguments);
+        if (got && got.defaultView)
+          seal(got.defaultView);
+        return got;
+      }});
+    }
+    var N = win.Node && win.Node.prototype, E = win.Element && win.Element.prototype,
+        D = win.Document && win.Document.prototype;
+    ['appendChild', 'insertBefore', 'replaceChild'].forEach(function (m) { after(N, m); });
+    ['append', 'prepend', 'before', 'after', 'replaceWith', 'replaceChildren',
+     'insertAdjacentElement', 'insertAdjacentHTML'].forEach(function (m) { after(E, m); });
+    ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'execCommand'].forEach(
+        function (m) { after(D, m); });
+    after(win.Range && win.Range.prototype, 'insertNode');
+    after(win.Range && win.Range.prototype, 'surroundContents');
+    afterSet(E, 'innerHTML');
+    afterSet(E, 'outerHTML');
+    afterSet(win.ShadowRoot && win.ShadowRoot.prototype, 'innerHTML');
+    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'].forEach(function (k) {
+      var proto = win[k] && win[k].prototype;
+      before(proto, 'contentWindow', function (w) { return w; });
+      before(proto, 'contentDocument', function (d) { return d.defaultView; });
+      beforeCall(proto, 'getSVGDocument');
+    });
+    beforeCall(win.HTMLEmbedElement && win.HTMLEmbedElement.prototype, 'getSVGDocument');
+    try {
+      new win.MutationObserver(function () { seal(win); })
+          .observe(doc, {childList: true, subtree: true});
+    } catch (e) {}
+  }
+  seal(window);
+})();)JS");
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWebEngineUrlRequestInterceptor>
 
 class MemoryPages;
@@ -21,7 +22,8 @@ class MemoryPages;
 //   and anything reached through a link that leads outside are refused.
 // - What the page shows of its folder, it loads from the local file server, another origin
 //   than the page's: it cannot read back a picture's pixels or a style sheet's rules.
-// - Shared and service workers are refused outright: a forum post never needs them.
+// - Shared and service workers, WebSockets and WebRTC are refused outright: a forum post
+//   never needs them, and the addresses behind their names cannot be judged here.
 // - The user's own machine and network (loopback, private, link-local and unspecified
 //   addresses, "localhost") are out of reach, but for the local file server's own addresses;
 //   the rest of the web passes untouched.
@@ -52,6 +54,22 @@ public:
     // `firstParty`.
     Verdict judge(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type,
                   const QUrl &firstParty) const;
+
+    // The folder-and-kind rule of the preview scheme, which its handler applies to every
+    // request, whoever made it and whether the filter saw it or not: a page kept in memory
+    // while its folder is previewed, or a page or a file for showing inside a previewed
+    // folder (links resolved); never for a request that a web origin (`initiator`) started.
+    bool mayServeUnderScheme(const QString &path, const QUrl &initiator) const;
+
+    // Whether a link the user opens in a new window may go to the desktop's browser: an
+    // address of the web, not of this machine or the private network.
+    static bool mayOpenOutside(const QUrl &url);
+
+    // What the profile is made with, so that the rule holds where no request reaches the
+    // filter: Chromium's switches (read once, when the first profile starts Chromium) and a
+    // script run first in every frame of every page.
+    QStringList chromiumSwitches() const;
+    static QString everyFrameScript();
 
     const LocalFileServer &fileServer() const { return m_fileServer; }
 

@@ -7,18 +7,41 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qsizetype MaxRequestHead = 16 * 1024;
 constexpr qint64 Chunk = 64 * 1024;
 constexpr int HeadTimeout = 30000;
 
-bool isFontFile(const QString &path)
+// Sent with every answer: no type is guessed from the bytes, and a document of the server
+// (an SVG opened in a frame, say) runs no script and is an origin of its own.
+constexpr char GuardHeaders[] = "X-Content-Type-Options: nosniff\r\n"
+                                "Content-Security-Policy: sandbox\r\n";
+
+bool hasFontName(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("woff") || suffix == QLatin1String("woff2") ||
            suffix == QLatin1String("ttf") || suffix == QLatin1String("otf") ||
            suffix == QLatin1String("eot");
+}
+
+// A font by its bytes: WOFF, WOFF2, TrueType, OpenType, a collection, or Embedded OpenType
+// (whose magic number sits at byte 34). A font goes out to any origin, so its name is not
+// enough: any file of the folder can be named ".woff".
+bool hasFontBytes(QFile &file)
+{
+    const QByteArray head = file.peek(36);
+    static const char *const magics[] = {"wOFF", "wOF2", "OTTO", "true", "typ1", "ttcf"};
+    for (const char *magic : magics) {
+        if (head.startsWith(magic))
+            return true;
+    }
+    if (head.startsWith(QByteArray("\x00\x01\x00\x00", 4)))
+        return true;
+    return head.size() >= 36 && head.at(34) == 'L' && head.at(35) == 'P';
 }
 
 // "bytes=FIRST-LAST", "bytes=FIRST-" or "bytes=-SUFFIX" of a file of `size` bytes; one range
@@ -93,12 +116,24 @@ private:
             fail("405 Method Not Allowed");
             return;
         }
-        QByteArray range;
+        QByteArray range, host;
+        int hosts = 0;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "range")
                 range = line.mid(colon + 1);
+            else if (name == "host") {
+                host = line.mid(colon + 1).trimmed().toLower();
+                ++hosts;
+            }
+        }
+        // Only by the address the server gave out: a name that leads to this machine (one a
+        // page chose, whose address Chromium does not check) must not reach it.
+        if (hosts != 1 || host != m_server.endpoint().toLatin1()) {
+            fail("421 Misdirected Request");
+            return;
         }
 
         const QUrl url = QUrl::fromEncoded(
@@ -114,6 +149,21 @@ private:
         }
         m_file.setFileName(canonical);
         if (!m_file.open(QIODevice::ReadOnly)) {
+            fail("404 Not Found");
+            return;
+        }
+        // Asked of the file opened, not of the name: a second hard link makes a file outside
+        // the folder readable as one inside it, and no link count says which name is its own.
+        struct stat opened = {};
+        if (::fstat(m_file.handle(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_nlink != 1) {
+            m_file.close();
+            fail("404 Not Found");
+            return;
+        }
+        const bool font = hasFontName(canonical);
+        if (font && !hasFontBytes(m_file)) {
+            m_file.close();
             fail("404 Not Found");
             return;
         }
@@ -133,7 +183,7 @@ private:
         }
         // Fonts are fetched in CORS mode and would not load without this; a page that could
         // read a font's bytes learns nothing it did not show.
-        if (isFontFile(canonical))
+        if (font)
             extra += "Access-Control-Allow-Origin: *\r\n";
         static const QMimeDatabase mimeTypes;
         const QByteArray type =
@@ -141,8 +191,8 @@ private:
         m_left = last - first + 1;
         m_socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type +
                         "\r\nContent-Length: " + QByteArray::number(m_left) +
-                        "\r\nAccept-Ranges: bytes\r\nCache-Control: no-store\r\n" + extra +
-                        "Connection: close\r\n\r\n");
+                        "\r\nAccept-Ranges: bytes\r\nCache-Control: no-store\r\n" + GuardHeaders +
+                        extra + "Connection: close\r\n\r\n");
         if (method == "HEAD" || !m_file.seek(first))
             m_left = 0;
         sendMore();
@@ -150,7 +200,7 @@ private:
 
     void fail(const QByteArray &status, const QByteArray &extra = QByteArray())
     {
-        m_socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\n" + extra +
+        m_socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\n" + GuardHeaders + extra +
                         "Connection: close\r\n\r\n");
         m_socket->disconnectFromHost();
     }

@@ -16,7 +16,9 @@
 // Addresses carry a random token of the run, so no other program on the machine can guess
 // them. Only GET and HEAD of regular files that `mayServe` allows are answered, read-only,
 // with byte ranges for seeking in sound and video; nothing else (folders, links leading
-// outside, other methods) is.
+// outside, other methods) is. It answers only to the Host it gave out ("127.0.0.1:port"),
+// never a file with a second hard link, a font only when its bytes are one, and every answer
+// forbids type sniffing and sandboxes any document of it (no script runs in its origin).
 class LocalFileServer : public QObject
 {
     Q_OBJECT

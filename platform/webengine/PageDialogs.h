@@ -37,6 +37,8 @@ public:
     // shown, or when another dialog is still open; a window that closes meanwhile ends the
     // dialog with false too.
     bool ask(Kind kind, const QString &message, const QString &defaultText, QString *answer);
+    // Ends a dialog still open as 取消 would; nothing when none is.
+    void dismiss() { finish(false); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

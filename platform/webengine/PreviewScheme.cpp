@@ -61,7 +61,11 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         return;
     }
     const QString path = previewscheme::toLocalFile(job->requestUrl());
-    if (!path.isEmpty() && m_memoryPages.contains(path)) {
+    if (path.isEmpty() || !m_mayServe(path, job->initiator())) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    if (m_memoryPages.contains(path)) {
         auto *buffer = new QBuffer;
         buffer->setData(m_memoryPages.page(path));
         buffer->open(QIODevice::ReadOnly);
@@ -71,7 +75,7 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     // A FIFO or a device would block the read or never end; only regular files are served.
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) {
+    if (!info.isFile()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <functional>
+
 // The address scheme previewed pages are shown under instead of file://. Its documents have
 // an opaque origin of their own, so a page may show the pictures, sounds, style sheets and
 // fonts beside it but never read them back (a canvas is tainted, a style sheet's rules and a
@@ -45,21 +47,24 @@ private:
     QHash<QString, QByteArray> m_pages;
 };
 
-// Serves the scheme's addresses from the local files they name, or from memory. What may be served
-// is the request filter's decision (LocalFileConfinement, which sees each request's kind and runs
-// first); this only refuses what no filter should have let through: anything but a regular
-// file, and any method but GET.
+// Serves the scheme's addresses from the local files they name, or from memory. It does not
+// trust that the request filter saw a request (a worker of a framed page goes past it): each
+// request is put to `mayServe` with the local file and the origin that started it, and only
+// a regular file, by GET, is read.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
 
 public:
-    PreviewSchemeHandler(const MemoryPages &memoryPages, QObject *parent)
-        : QWebEngineUrlSchemeHandler(parent), m_memoryPages(memoryPages)
+    using Rule = std::function<bool(const QString &path, const QUrl &initiator)>;
+    PreviewSchemeHandler(const MemoryPages &memoryPages, Rule mayServe, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent), m_memoryPages(memoryPages),
+          m_mayServe(std::move(mayServe))
     {
     }
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
     const MemoryPages &m_memoryPages;
+    Rule m_mayServe;
 };

@@ -15,8 +15,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <csignal>
+#include <utility>
 
 namespace {
 
@@ -35,24 +39,25 @@ PreviewProfile &previewProfile()
     static PreviewProfile made;
     static const bool ready = [] {
         made.confinement = new LocalFileConfinement(made.memoryPages, qApp);
-        // The filter sees names only. Chromium itself refuses, by the address it connected to,
-        // what a page of no network address (the preview's own) or of the web asks of this
-        // machine or the private network, whatever name led there; secure pages need the
-        // service's consent first. The file server of the preview counts as the web. Chromium
-        // reads its switches once, when the first profile starts it.
-        const ChromiumSwitches switches(
-            {QStringLiteral("--enable-features=BlockInsecurePrivateNetworkRequests,"
-                            "BlockInsecurePrivateNetworkRequestsFromUnknown,"
-                            "BlockInsecurePrivateNetworkRequestsForNavigations,"
-                            "PrivateNetworkAccessForWorkers,PrivateNetworkAccessSendPreflights,"
-                            "PrivateNetworkAccessRespectPreflightResults"),
-             QStringLiteral("--ip-address-space-overrides=%1=public")
-                 .arg(made.confinement->fileServer().endpoint())});
+        const ChromiumSwitches switches(made.confinement->chromiumSwitches());
         made.profile = new QWebEngineProfile(qApp); // no storage name: off the record
         made.confinement->setParent(made.profile);
         made.profile->setUrlRequestInterceptor(made.confinement);
+        const LocalFileConfinement *confinement = made.confinement;
         made.profile->installUrlSchemeHandler(
-            previewscheme::Name, new PreviewSchemeHandler(made.memoryPages, made.profile));
+            previewscheme::Name, new PreviewSchemeHandler(
+                                     made.memoryPages,
+                                     [confinement](const QString &path, const QUrl &initiator) {
+                                         return confinement->mayServeUnderScheme(path, initiator);
+                                     },
+                                     made.profile));
+        QWebEngineScript seal;
+        seal.setName(QStringLiteral("ostrel-seal"));
+        seal.setSourceCode(LocalFileConfinement::everyFrameScript());
+        seal.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        seal.setWorldId(QWebEngineScript::MainWorld);
+        seal.setRunsOnSubFrames(true);
+        made.profile->scripts()->insert(seal);
 
         // The preview must show what the forum shows: pictures and music from the web, and
         // music that starts on its own. A page reads no local file by address of its own.
@@ -87,6 +92,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : QFrame(parent)
     setFocusProxy(m_view);
     installPreviewPage();
     m_view->setAcceptDrops(true);
+
+    m_inPlaceLimit.setSingleShot(true);
+    m_inPlaceLimit.setInterval(platform::InPlaceTimeLimitMs);
+    connect(&m_inPlaceLimit, &QTimer::timeout, this, &WebEngineBrowser::inPlaceOverTime);
 
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (m_memoryPageLoading)
@@ -179,6 +188,8 @@ void WebEngineBrowser::showPageInPlace(const QString &virtualPath, const QByteAr
         finishInPlace(platform::InPlaceOutcome::Failed);
     const quint64 request = ++m_inPlaceRequest;
     m_inPlaceDone = std::move(done);
+    m_probing = false;
+    m_inPlaceLimit.start(platform::InPlaceTimeLimitMs);
 
     MemoryPages &memoryPages = previewProfile().memoryPages;
     const bool samePath = virtualPath == m_memoryPath;
@@ -257,12 +268,54 @@ void WebEngineBrowser::memoryPageLoaded(bool ok)
 
 void WebEngineBrowser::finishInPlace(platform::InPlaceOutcome outcome)
 {
+    m_inPlaceLimit.stop();
+    m_probing = false;
     if (!m_inPlaceDone)
         return;
     // Taken out first: the handler may hand in the next page at once.
     auto done = std::move(m_inPlaceDone);
     m_inPlaceDone = {};
     done(outcome);
+}
+
+void WebEngineBrowser::inPlaceOverTime()
+{
+    if (!m_inPlaceDone)
+        return;
+    if (m_memoryPageLoading && !m_probing) {
+        // A load also waits for every picture and player of the web; a page that answers is
+        // shown, whatever it still waits for. The question queues behind nothing of the page's
+        // own, so a renderer that does not answer it in a few seconds is stuck.
+        m_probing = true;
+        const quint64 request = m_inPlaceRequest;
+        m_view->page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                                      [this, request](const QVariant &) {
+                                          if (request != m_inPlaceRequest || !m_probing)
+                                              return;
+                                          m_memoryPageLoading = false;
+                                          m_memoryPageLive = true;
+                                          finishInPlace(platform::InPlaceOutcome::Reloaded);
+                                      });
+        m_inPlaceLimit.start(platform::InPlaceTimeLimitMs / 3);
+        return;
+    }
+    endStuckRenderer();
+}
+
+void WebEngineBrowser::endStuckRenderer()
+{
+    // Whatever the stuck page still answers is for a request that is over.
+    ++m_inPlaceRequest;
+    m_memoryPageLive = false;
+    m_memoryPageLoading = false;
+    // A dialog left open holds the page as much as a script that never yields does.
+    m_dialogs->dismiss();
+    // Its renderer would go on spinning or holding its memory until the window closes; the
+    // next load starts a fresh one.
+    const qint64 pid = m_view->page()->renderProcessPid();
+    if (pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0)
+        m_endingRenderer = true;
+    finishInPlace(platform::InPlaceOutcome::TimedOut);
 }
 
 void WebEngineBrowser::installPreviewPage()
@@ -277,12 +330,16 @@ void WebEngineBrowser::installPreviewPage()
     // not a page's own window.open.
     connect(page, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) {
-                if (request.isUserInitiated() && m_newWindow)
+                // Nor an address of this machine or the private network: the desktop's
+                // browser would reach it for the page.
+                if (request.isUserInitiated() && m_newWindow &&
+                    LocalFileConfinement::mayOpenOutside(request.requestedUrl()))
                     m_newWindow(request.requestedUrl());
             });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status == QWebEnginePage::NormalTerminationStatus)
+                if (std::exchange(m_endingRenderer, false) ||
+                    status == QWebEnginePage::NormalTerminationStatus)
                     return;
                 // Nothing more of the page answers: the next page is loaded afresh.
                 m_memoryPageLive = false;

@@ -3,6 +3,7 @@
 #include "platform/BrowserModule.h"
 
 #include <QFrame>
+#include <QTimer>
 
 class LocalFileConfinement;
 class PageDialogs;
@@ -45,6 +46,10 @@ private:
     void loadMemoryPage(bool keepScroll);
     void memoryPageLoaded(bool ok);
     void finishInPlace(platform::InPlaceOutcome outcome);
+    // The time limit of a page handed in has passed.
+    void inPlaceOverTime();
+    // Ends the renderer of a page that does not answer; the next page gets a fresh one.
+    void endStuckRenderer();
 
     QWebEngineView *m_view = nullptr;
     PageDialogs *m_dialogs = nullptr;
@@ -63,4 +68,7 @@ private:
     QPointF m_scrollToRestore;
     quint64 m_inPlaceRequest = 0;
     std::function<void(platform::InPlaceOutcome)> m_inPlaceDone;
+    QTimer m_inPlaceLimit;
+    bool m_probing = false;        // a late load is asked whether its page still answers
+    bool m_endingRenderer = false; // the renderer's end is this browser's doing, not news
 };

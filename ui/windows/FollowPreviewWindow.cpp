@@ -196,6 +196,11 @@ void FollowPreviewWindow::refreshDone(platform::InPlaceOutcome outcome)
     m_busy = false;
     if (outcome == platform::InPlaceOutcome::Failed)
         showStatus(QStringLiteral("页面未能显示，下次刷新时再试。"), true);
+    else if (outcome == platform::InPlaceOutcome::TimedOut)
+        showStatus(QStringLiteral("页面%1秒内没有响应（脚本不停运行或对话框未关闭），已停止该页面；"
+                                  "下次刷新时会重新显示。")
+                       .arg(platform::InPlaceTimeLimitMs / 1000),
+                   true);
     else if (m_pause->isChecked() && m_outOfDate)
         showStatus(QStringLiteral("已暂停刷新，页面不是最新的。"), false);
     else
