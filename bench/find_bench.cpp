@@ -4,22 +4,37 @@
 //   the matches are counted and marked (a 1 ms heartbeat on the UI thread) with the most CPU
 //   time the UI thread spent in one such gap (the part that is this program's own work on a
 //   busy machine), and the time until the count is shown;
-// - 全部替换 of 100,000 matches in 5 MB, the press to the replaced text, undo apart.
+// - 全部替换 of 100,000 matches in 5 MB, the press to the replaced text, undo apart;
+// - on 50 MB, each in a process of its own against a bare editor holding the same text: the
+//   peak memory and the longest stall of 上一个 past the 10,000 counted matches and of
+//   全部替换 a -> bb (targets: peak at most 2x the bare editor's, no stall over 200 ms);
+// - a runaway pattern, `(a|aa)+$` on 640 lines of `a` and `!`: the time from closing 查找
+//   to its worker's end (target 200 ms), and from SIGTERM to the program's exit while such a
+//   search runs (target 1 s).
 // Prints medians and maxima (each key's figures too with OHE_FIND_BENCH_EACH_KEY=1). Run on
 // demand: `xvfb-run -a build/bench/ohe_find_bench [--runs N]`.
 
+#include "BareEditor.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/TerminationSignals.h"
 #include "ui/editor/CodeEditorSetup.h"
 #include "ui/editor/FindReplace.h"
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,10 +127,167 @@ void typeKey(QWidget *target, QChar c)
     QApplication::sendEvent(target, &release);
 }
 
+long peakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void waitWhileBusy(const FindReplace &finder)
+{
+    while (finder.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+QByteArray runawayText()
+{
+    // Each place stays under the step limit, so only the stop flag and the time limit end it.
+    QByteArray text;
+    for (int i = 0; i < 640; ++i)
+        text += QByteArray(20, 'a') + "!\n";
+    return text;
+}
+
+// One measurement in a process of its own, so that its peak memory is its own. Prints
+// "<peak RSS KiB> <longest stall ms> <status>" or, for "runaway", "<ms to stop>", or, for
+// "exit", "searching" once the search runs and then waits for SIGTERM.
+int child(const QString &which, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    platform::quitOnTerminationSignals();
+    int lines = 0;
+    const QByteArray text = which == QLatin1String("runaway") || which == QLatin1String("exit")
+                                ? runawayText()
+                                : document(50 * 1024 * 1024, lines);
+    QWidget window;
+    if (which == QLatin1String("bare")) {
+        auto *bare = new QsciScintillaBase(&window);
+        configureBareEditor(*bare);
+        (new QVBoxLayout(&window))->addWidget(bare);
+        window.resize(800, 600);
+        window.show();
+        bare->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, text.size(), text.constData());
+        QCoreApplication::processEvents();
+        std::printf("%ld 0 -\n", peakRssKiB());
+        return 0;
+    }
+    auto *editor = new platform::ScintillaEditor(&window);
+    ConfigureCodeEditor(*editor);
+    (new QVBoxLayout(&window))->addWidget(editor);
+    window.resize(800, 600);
+    window.show();
+    editor->replaceAllRaw(text);
+    editor->emptyUndoBuffer();
+    QCoreApplication::processEvents();
+    FindReplace finder(*editor, &window);
+    auto *box = finder.findChild<QComboBox *>(QStringLiteral("查找内容"));
+    auto *replaceBox = finder.findChild<QLineEdit *>(QStringLiteral("替换为"));
+    if (which == QLatin1String("runaway") || which == QLatin1String("exit")) {
+        finder.openFind();
+        finder.findChild<QCheckBox *>(QStringLiteral("正则表达式"))->setChecked(true);
+        box->setEditText(QStringLiteral("(a|aa)+$"));
+        while (QThreadPool::globalInstance()->activeThreadCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (which == QLatin1String("exit")) {
+            std::printf("searching\n");
+            std::fflush(stdout);
+            return app.exec();
+        }
+        clock.restart();
+        finder.closeAndReturn();
+        QThreadPool::globalInstance()->waitForDone();
+        std::printf("%.1f\n", double(clock.nsecsElapsed()) / 1e6);
+        return 0;
+    }
+    const bool replacing = which == QLatin1String("replaceall");
+    if (replacing) {
+        finder.openReplace();
+        box->setEditText(QStringLiteral("a"));
+        replaceBox->setText(QStringLiteral("bb"));
+    } else {
+        finder.openFind();
+        box->setEditText(QStringLiteral("音画 第"));
+    }
+    waitWhileBusy(finder);
+    editor->setCaretPosition(editor->length());
+    Heartbeat heart;
+    heart.start();
+    if (replacing)
+        finder.replaceAll();
+    else
+        finder.findPrevious();
+    waitWhileBusy(finder);
+    const double stall = heart.stop().first;
+    std::printf("%ld %.1f %s\n", peakRssKiB(), stall, finder.status().toUtf8().constData());
+    return 0;
+}
+
+// Runs a child measurement and gives its output's words.
+QStringList runChild(const QString &which, const char *program)
+{
+    QProcess p;
+    p.start(QString::fromLocal8Bit(program), {QStringLiteral("--child"), which});
+    p.waitForFinished(600000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+}
+
+void boundsAndMemory(const char *program, int runs)
+{
+    std::printf("on 50 MB, each in a process of its own, %d runs:\n", runs);
+    std::vector<double> bare, previous, replaced, previousStall, replacedStall, stop, exitMs;
+    QString previousStatus, replacedStatus;
+    for (int run = 0; run < runs; ++run) {
+        bare.push_back(runChild(QStringLiteral("bare"), program).value(0).toDouble() / 1024);
+        QStringList v = runChild(QStringLiteral("previous"), program);
+        previous.push_back(v.value(0).toDouble() / 1024);
+        previousStall.push_back(v.value(1).toDouble());
+        previousStatus = v.mid(2).join(QLatin1Char(' '));
+        v = runChild(QStringLiteral("replaceall"), program);
+        replaced.push_back(v.value(0).toDouble() / 1024);
+        replacedStall.push_back(v.value(1).toDouble());
+        replacedStatus = v.mid(2).join(QLatin1Char(' '));
+        stop.push_back(runChild(QStringLiteral("runaway"), program).value(0).toDouble());
+
+        QProcess p;
+        p.start(QString::fromLocal8Bit(program),
+                {QStringLiteral("--child"), QStringLiteral("exit")});
+        p.waitForReadyRead(60000);
+        QElapsedTimer clock;
+        clock.start();
+        p.terminate(); // SIGTERM
+        p.waitForFinished(60000);
+        exitMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  bare editor's peak RSS          %7.0f MiB median\n", median(bare));
+    std::printf("  上一个 past the cap (%s):\n", previousStatus.toUtf8().constData());
+    std::printf("    peak RSS %7.0f MiB median, %.2fx the bare editor's (target <= 2)\n",
+                median(previous), median(previous) / median(bare));
+    std::printf("    longest stall %7.1f ms median, %7.1f ms max (target <= 200)\n",
+                median(previousStall), maximum(previousStall));
+    std::printf("  全部替换 a -> bb (%s):\n", replacedStatus.toUtf8().constData());
+    std::printf("    peak RSS %7.0f MiB median, %.2fx the bare editor's (target <= 2)\n",
+                median(replaced), median(replaced) / median(bare));
+    std::printf("    longest stall %7.1f ms median, %7.1f ms max (target <= 200)\n",
+                median(replacedStall), maximum(replacedStall));
+    std::printf("  runaway pattern: closing 查找 to its worker's end %7.1f ms median, %7.1f ms "
+                "max (target <= 200)\n",
+                median(stop), maximum(stop));
+    std::printf("  runaway pattern: SIGTERM to exit %7.1f ms median, %7.1f ms max "
+                "(target <= 1000)\n",
+                median(exitMs), maximum(exitMs));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
+        return child(QString::fromLocal8Bit(argv[2]), argc, argv);
     int runs = 5;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--runs") == 0)
@@ -228,5 +400,8 @@ int main(int argc, char **argv)
         std::printf("  %s: %.1f ms median, %.1f ms max (target < 1000)\n",
                     status.toUtf8().constData(), median(times), maximum(times));
     }
+    editor->clear();
+    editor->emptyUndoBuffer();
+    boundsAndMemory(argv[0], std::min(runs, 3));
     return 0;
 }

@@ -32,10 +32,18 @@ ScintillaEditor::ScintillaEditor(QWidget *parent) : QsciScintillaBase(parent)
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int changed) {
                 if (type & SC_MOD_BEFOREINSERT) {
-                    stepBackFor(length() + changed);
+                    if (!m_policyHeld)
+                        stepBackFor(length() + changed);
                     makeRoomFor(changed);
-                } else if (type & SC_MOD_BEFOREDELETE)
-                    stepBackFor(length() - changed);
+                } else if ((type & SC_MOD_BEFOREDELETE) && !m_policyHeld) {
+                    // An undo or redo of a replacement deletes before it inserts: whether
+                    // the text is short again is known once it is done.
+                    if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
+                        QMetaObject::invokeMethod(
+                            this, [this] { stepBackFor(length()); }, Qt::QueuedConnection);
+                    else
+                        stepBackFor(length() - changed);
+                }
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
                     emit textEdited();
             });
@@ -231,8 +239,14 @@ void ScintillaEditor::copyRawTextRange(long start, long length, char *destinatio
 
 void ScintillaEditor::replaceRangeRaw(long start, long end, const QByteArray &utf8)
 {
+    // Scintilla makes the replacement a deletion and an insertion: decided on each, a long
+    // text replaced by another would step back from it and return in between, and wrapping
+    // and colouring all of it on the way took seconds (全部替换 on 50 MB).
+    stepBackFor(length() - (end - start) + long(utf8.size()));
+    m_policyHeld = true;
     send(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+    m_policyHeld = false;
 }
 
 void ScintillaEditor::beginUndoAction()

@@ -149,7 +149,8 @@ public:
     // allocation of its own: a large document can be copied in slices.
     void copyRawTextRange(long start, long length, char *destination) const;
     // Replaces a range with text in the editor's own encoding in one target replacement: one
-    // change however long the range, so a replacement over the whole text is one edit.
+    // change however long the range, so a replacement over the whole text is one edit. The
+    // large-text policy is decided once, for the text as it will be.
     void replaceRangeRaw(long start, long end, const QByteArray &utf8);
     // Groups the changes between them into one undo step.
     void beginUndoAction();
@@ -279,6 +280,7 @@ private:
     bool m_assistiveToolListening = false;
     int m_wheelZoomDelta = 0; // eighths of a degree not yet turned into zoom steps
     bool m_steppedBack = false;
+    bool m_policyHeld = false; // a replacement decided it already
     // As set, whether in effect or not.
     int m_wrap = SC_WRAP_NONE;
     int m_lexer = SCLEX_CONTAINER;

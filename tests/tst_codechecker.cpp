@@ -548,6 +548,19 @@ void TestCodeChecker::longTextIsNeitherWrappedNorColoured()
     QTest::keyClicks(&e, "ab");
     QTest::keyClick(&e, Qt::Key_Backspace);
     QVERIFY(e.isSteppedBack());
+    // Nor does a replacement of all of it by another long text (全部替换): it does not step
+    // out and back in between.
+    const QByteArray longText = e.rawText();
+    e.beginUndoAction();
+    e.replaceRangeRaw(0, e.length(), QByteArray(longText).replace("abcdefghij", "ABCDEFGHIJ"));
+    e.endUndoAction();
+    QVERIFY(e.isSteppedBack());
+    QTest::qWait(20);
+    QCOMPARE(told.size(), 1);
+    e.undo();
+    QCOMPARE(e.rawText(), longText);
+    QTest::qWait(20);
+    QCOMPARE(told.size(), 1);
 
     // Short again (the paste deleted): wrapped and coloured again.
     e.setSelection(10, e.length());
