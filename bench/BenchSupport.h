@@ -223,6 +223,8 @@ void measureInsert(Report &report, MainWindow &window, const QByteArray &documen
 void measureCaptureAndSave(Report &report, MainWindow &window, const QByteArray &document,
                            int runs);
 void measureFragmentCheck(Report &report, int runs);
+// 我的片段 on a large library (LibraryBench.cpp).
+void measureSnippetLibrary(Report &report, MainWindow &window, int runs);
 
 // The child processes the measurements start: this program again, with an option.
 int runPasteChild(bool isProgram, int megabytes, bool follow, int argc, char **argv);

@@ -63,6 +63,19 @@ void measureStartUp(Report &report, int runs, const QString &folder)
         std::vector<std::string> argv;
         std::vector<std::string> env;
         Sample frame, cpu, pss, rss;
+        bool oldDrafts = false; // a state folder of OldDrafts drafts, made afresh each start
+    };
+    // What years of crashes and kills could leave: drafts no copy holds, all to be removed.
+    constexpr int OldDrafts = 10000;
+    const QString draftState = QDir(folder).filePath(QStringLiteral("old-drafts-state"));
+    const auto leaveOldDrafts = [&] {
+        const QString drafts = QDir(draftState).filePath(QStringLiteral("ostrelhtml"));
+        QDir().mkpath(drafts);
+        for (int i = 0; i < OldDrafts; ++i) {
+            QFile file(QDir(drafts).filePath(QStringLiteral("draft-old-%1.txt").arg(i)));
+            if (!file.exists() && file.open(QIODevice::WriteOnly))
+                file.write("<p>old</p>");
+        }
     };
     std::vector<Kind> kinds{
         {"bare window (floor)", floorArgs, environmentWith(), {}, {}, {}, {}},
@@ -74,6 +87,14 @@ void measureStartUp(Report &report, int runs, const QString &folder)
          {},
          {},
          {}},
+        {"program, 10,000 old drafts in its state folder",
+         {OHE_PROGRAM_FILE},
+         environmentWith("XDG_STATE_HOME=" + draftState.toStdString()),
+         {},
+         {},
+         {},
+         {},
+         true},
         {"program, old mode (OpenGL at start)",
          {OHE_PROGRAM_FILE},
          environmentWith(std::string(OldModeVariable) + "=1"),
@@ -83,12 +104,17 @@ void measureStartUp(Report &report, int runs, const QString &folder)
          {}},
     };
     // The first start of each kind only fills the page cache.
-    for (Kind &k : kinds)
+    for (Kind &k : kinds) {
+        if (k.oldDrafts)
+            leaveOldDrafts();
         watch.measure(k.argv, k.env, &why);
+    }
     for (int i = 0; i < runs; ++i) {
         // Rotate the order so that drift on a shared machine hits every kind alike.
         for (size_t j = 0; j < kinds.size(); ++j) {
             Kind &k = kinds[(i + j) % kinds.size()];
+            if (k.oldDrafts)
+                leaveOldDrafts();
             const auto f = watch.measure(k.argv, k.env, &why);
             if (!f) {
                 std::fprintf(stderr, "a start failed: %s\n", why.c_str());
@@ -100,7 +126,8 @@ void measureStartUp(Report &report, int runs, const QString &folder)
             k.rss.add(f->rssMiB);
         }
     }
-    const Kind &floor = kinds[0], &program = kinds[1], &floorZh = kinds[2], &old = kinds[3];
+    const Kind &floor = kinds[0], &program = kinds[1], &floorZh = kinds[2], &oldDrafts = kinds[3],
+               &old = kinds[4];
     if (floor.frame.empty() || program.frame.empty()) {
         report.addRow("start-up", "failed", "", false);
         return;
@@ -109,6 +136,9 @@ void measureStartUp(Report &report, int runs, const QString &folder)
     for (const Kind &k : kinds)
         report.addRow(std::string("  ") + k.name, k.frame.spread("%.0f", "ms"));
     report.addRatioRow("  program / floor", program.frame.median() / floor.frame.median(), 1.15);
+    if (!oldDrafts.frame.empty())
+        report.addRatioRow("  program with 10,000 old drafts / program",
+                           oldDrafts.frame.median() / program.frame.median(), 1.1);
     report.addRow("CPU time to first frame, for reference", "");
     for (const Kind &k : kinds)
         report.addRow(std::string("  ") + k.name, k.cpu.spread("%.0f", "ms"));

@@ -12,8 +12,8 @@
 //   and the memory of the whole process tree read while the preview is open.
 // - Paste and typing: in fresh processes, the program's editor and a bare QScintilla with
 //   the same settings (BareEditor), in turn.
-// - The editor paths InsertAtCaret and capture + page + save, and the fragment check, in
-//   this process.
+// - The editor paths InsertAtCaret and capture + page + save, the fragment check, and
+//   我的片段 on a library of 600 snippets of 1 MB, in this process.
 //
 // Options: --runs N (starts, previews, typing; default 21), --paste-runs N (default 5),
 // --no-start, --no-preview, --no-paste, --no-typing, --no-editor, --only-keys-after-paste.
@@ -114,6 +114,8 @@ int runBenchmarks(int argc, char **argv)
             measureInsert(report, window, document, std::max(runs, 201));
             measureCaptureAndSave(report, window, document, runs);
             measureFragmentCheck(report, runs);
+            say("measuring 我的片段 on 600 snippets of 1 MB...");
+            measureSnippetLibrary(report, window, std::min(runs, 5));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "platform/ScintillaEditor.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
@@ -260,11 +261,10 @@ QList<DraftKeeper::Offered> DraftKeeper::olderDrafts() const
 {
     QList<Offered> offered;
     for (const platform::OlderDraft &older : m_store.olderDrafts()) {
-        const platform::Result<platform::Draft> read =
-            platform::readDraft(older.files, m_store.maxSize());
-        if (!read || read->text.isEmpty() || !isDraftText(read->text))
+        // From the draft's first bytes only (a character cut at their end is dropped).
+        if (older.size == 0 || older.size > m_store.maxSize())
             continue;
-        const QString text = QString::fromUtf8(read->text);
+        const QString text = QStringDecoder(QStringDecoder::Utf8).decode(older.start);
         QString firstLine = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
         if (firstLine.size() > 60)
             firstLine = firstLine.left(60) + QStringLiteral("…");

@@ -45,7 +45,7 @@ public:
     // Takes the newest session draft no running copy holds into the editor: the caret where
     // it was and in view, no selection (the first key must not replace the post), the undo
     // history empty. False when there was none. A draft that opening a file would refuse
-    // (too large, binary, no regular file) is not taken.
+    // (too large, no regular file) is not taken; a NUL in one comes back as U+FFFD.
     bool restore();
 
     // Writes the draft now unless it already holds the text. True when it holds it.

@@ -21,13 +21,21 @@ struct DecodedText
     QString text;
     qsizetype undecodable = 0;
     QString encoding; // the encoding the bytes were read in, as the user knows it: "GBK", ...
+    // The charset the text declares when browsers ignore it (utf-7, utf-32, ibm037, ...), so
+    // that it was read as if undeclared.
+    QString ignoredCharset;
+    // Whether to ask before the text replaces the editor's.
+    bool isDoubtful() const { return undecodable > 0 || !ignoredCharset.isEmpty(); }
 };
 
-// Decodes a text file: a byte-order mark (UTF-8, UTF-16) decides; else the charset the text
-// declares near its start (gb2312 and gbk as GBK, gb18030, utf-8, or another that Qt knows;
-// a declared UTF-16 is read as UTF-8, as browsers do, since bytes that carry a declaration
-// readable as ASCII are not UTF-16); else UTF-8 when the bytes are valid UTF-8; else GBK.
-// Fails only when GBK cannot be converted (see platform::fromEightBit).
+// Decodes a text file as browsers do: a byte-order mark (UTF-8, UTF-16) decides; else the
+// charset the text declares near its start when it is one of the labels browsers read (the
+// Encoding Standard's: gb2312 and gbk as GBK, iso-8859-1 as windows-1252, a declared UTF-16
+// as UTF-8, since bytes that carry a declaration readable as ASCII are not UTF-16); else
+// UTF-8 when the bytes are valid UTF-8; else GBK. Another label (utf-7, utf-32, ibm037) or
+// one of the encodings browsers refuse to show (hz-gb-2312, iso-2022-kr, ...) is ignored and
+// named in `ignoredCharset`. Fails only when GBK cannot be converted (see
+// platform::fromEightBit).
 platform::Result<DecodedText> decodeText(const QByteArray &bytes);
 
 // The editor's text for a file's bytes: the fragment of a page of this program's (in GBK, as
@@ -43,5 +51,5 @@ bool isEditableText(const QString &text);
 // ask about before the text replaces the editor's.
 platform::Result<DecodedText> openTextFile(const QString &path);
 
-// What the opener asks before using a text with undecodable places.
+// What the opener asks before using a doubtful text: undecodable places, an ignored charset.
 QString undecodableQuestion(const QString &path, const DecodedText &text);

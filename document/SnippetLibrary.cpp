@@ -22,9 +22,26 @@ constexpr qint64 MaxIndexBytes = 256 * 1024;
 
 bool isUtf8(const QByteArray &bytes, QString *text)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not something kept for later.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     *text = decoder(bytes);
     return !decoder.hasError();
+}
+
+// Why a snippet file's bytes cannot be used as a snippet, or an empty string; the text in
+// `text` when they can.
+QString contentProblem(const QByteArray &bytes, QString *text)
+{
+    // A NUL cuts the post short wherever 8-bit text goes (the clipboard, the forum), and
+    // opening a file refuses one.
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        return QStringLiteral("文件里有空字节（NUL，第 %1 个字节），这不是文本，无法当作片段使用。")
+            .arg(nul + 1);
+    if (!isUtf8(bytes, text)) {
+        text->clear();
+        return QStringLiteral("文件不是 UTF-8 文本（或在一个字的中间断了），无法当作片段使用。");
+    }
+    return QString();
 }
 
 bool isDeviceName(const QString &name)
@@ -45,35 +62,39 @@ QString escaped(QChar c)
     return QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
 }
 
-SnippetEntry readEntry(const QString &folder, const QString &fileName)
+// An entry as the listing tells it: no byte of the file is read.
+SnippetEntry listEntry(const QString &folder, const QString &fileName)
 {
     SnippetEntry e;
     e.fileName = fileName;
     e.name = SnippetLibrary::nameFromFileName(fileName);
-    const QString path = QDir(folder).filePath(fileName);
-    const platform::EntryInfo info = platform::lookAtEntry(path);
-    if (info.kind != EntryKind::RegularFile) {
+    const platform::EntryInfo info = platform::lookAtEntry(QDir(folder).filePath(fileName));
+    e.size = info.size;
+    if (info.kind != EntryKind::RegularFile)
         e.problem =
             QStringLiteral("这是一个%1，不是片段文件。").arg(platform::entryKindName(info.kind));
-        return e;
-    }
-    if (info.size > SnippetLibrary::MaxSnippetBytes) {
+    else if (info.size > SnippetLibrary::MaxSnippetBytes)
         e.problem = QStringLiteral("文件太大（%1 字节，片段最多 %2 字节）。")
                         .arg(info.size)
                         .arg(SnippetLibrary::MaxSnippetBytes);
-        return e;
-    }
-    const Result<platform::FileContents> read =
-        platform::readRegularFile(path, SnippetLibrary::MaxSnippetBytes);
-    if (!read) {
-        e.problem = QStringLiteral("无法读取：%1").arg(read.error().message);
-        return e;
-    }
-    if (!isUtf8(read->bytes, &e.text)) {
-        e.text.clear();
-        e.problem = QStringLiteral("文件不是 UTF-8 文本，无法当作片段使用。");
-    }
     return e;
+}
+
+// A snippet file's text, or why it cannot be used.
+Result<QString> readSnippetText(const QString &folder, const QString &fileName)
+{
+    const SnippetEntry listed = listEntry(folder, fileName);
+    if (!listed.usable())
+        return failure(listed.problem);
+    const Result<platform::FileContents> read =
+        platform::readRegularFile(QDir(folder).filePath(fileName), SnippetLibrary::MaxSnippetBytes);
+    if (!read)
+        return failure(QStringLiteral("无法读取：%1").arg(read.error().message));
+    QString text;
+    const QString problem = contentProblem(read->bytes, &text);
+    if (!problem.isEmpty())
+        return failure(problem);
+    return text;
 }
 
 } // namespace
@@ -83,7 +104,10 @@ QString SnippetLibrary::defaultFolder()
     return QDir::cleanPath(platform::userDataFolder() + QStringLiteral("/ostrelhtml/snippets"));
 }
 
-SnippetLibrary::SnippetLibrary(const QString &folder) : m_folder(folder) {}
+SnippetLibrary::SnippetLibrary(const QString &folder)
+    : m_folder(folder), m_chosen(QDir::cleanPath(folder) != defaultFolder())
+{
+}
 
 QString SnippetLibrary::pathOf(const QString &fileName) const
 {
@@ -96,6 +120,41 @@ int SnippetLibrary::indexOf(const QString &name) const
         if (m_entries[i].name == name)
             return i;
     return -1;
+}
+
+Result<QString> SnippetLibrary::text(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return failure(QStringLiteral("没有这个片段。"), Error::Kind::Missing);
+    SnippetEntry &e = m_entries[index];
+    if (!e.usable())
+        return failure(e.problem);
+    if (const QString *kept = m_texts.object(e.fileName))
+        return *kept;
+    const Result<QString> read = readSnippetText(m_folder, e.fileName);
+    if (!read) {
+        e.problem = read.error().message;
+        return read;
+    }
+    if (read->size() <= KeptTextSize)
+        m_texts.insert(e.fileName, new QString(*read), int(qMax<qsizetype>(1, read->size())));
+    return read;
+}
+
+bool SnippetLibrary::matches(int index, const QString &words)
+{
+    if (index < 0 || index >= m_entries.size())
+        return false;
+    if (m_entries[index].name.contains(words, Qt::CaseInsensitive))
+        return true;
+    const Result<QString> t = text(index);
+    return t && t->contains(words, Qt::CaseInsensitive);
+}
+
+bool SnippetLibrary::isNameTaken(const QString &name) const
+{
+    return indexOf(name) >= 0 ||
+           platform::lookAtEntry(pathOf(fileNameFor(name))).kind != EntryKind::Missing;
 }
 
 QString SnippetLibrary::nameProblem(const QString &name)
@@ -156,8 +215,42 @@ QString SnippetLibrary::nameFromFileName(const QString &fileName)
     return name;
 }
 
+namespace {
+
+bool isWithin(const QString &path, const QString &folder)
+{
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    return !f.isEmpty() &&
+           (path == f || path.startsWith(f + QLatin1Char('/')) || f == QLatin1String("/"));
+}
+
+} // namespace
+
+Result<void> SnippetLibrary::checkPlace() const
+{
+    if (m_chosen)
+        return {};
+    // Where the folder, or a link on the way to it, really leads. A link to a system folder
+    // would have the starting templates and every save written there (as root, anywhere).
+    QString existing = m_folder;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
+        existing = QFileInfo(existing).path();
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty() || isWithin(real, QDir::homePath()) ||
+        isWithin(real, platform::userDataFolder()))
+        return {};
+    return failure(QStringLiteral("片段文件夹 %1 实际在主文件夹以外（%2），为了安全不使用它。\n"
+                                  "如果这是有意的，请把它换成主文件夹里的文件夹。")
+                       .arg(QDir::toNativeSeparators(m_folder), QDir::toNativeSeparators(real)),
+                   Error::Kind::NotAFile);
+}
+
 Result<void> SnippetLibrary::reload()
 {
+    m_entries.clear();
+    m_texts.clear();
+    if (const Result<void> place = checkPlace(); !place)
+        return place;
     const bool firstUse = platform::lookAtEntry(pathOf(indexFileName())).kind == EntryKind::Missing;
     if (firstUse) {
         const Result<void> made = ensureFolder();
@@ -192,7 +285,7 @@ Result<void> SnippetLibrary::reload()
         if (!ordered.contains(fileName))
             ordered << fileName;
     for (const QString &fileName : ordered) {
-        SnippetEntry e = readEntry(m_folder, fileName);
+        SnippetEntry e = listEntry(m_folder, fileName);
         // Two files for one name ("a.html", "a.txt"): the later is named by its file name.
         if (indexOf(e.name) >= 0)
             e.name = fileName;
@@ -221,6 +314,8 @@ void SnippetLibrary::installStartingTemplates()
 
 Result<void> SnippetLibrary::ensureFolder() const
 {
+    if (const Result<void> place = checkPlace(); !place)
+        return place;
     // A link the member made to a folder elsewhere (a synced one, say) is taken as the folder.
     if (platform::lookAtTarget(m_folder).kind == EntryKind::Folder)
         return {};
@@ -247,10 +342,12 @@ Result<void> SnippetLibrary::save(const QString &name, const QString &text, bool
     const QString problem = nameProblem(name);
     if (!problem.isEmpty())
         return failure(problem);
+    if (text.contains(QChar(0)))
+        return failure(QStringLiteral("代码里有空字节（NUL），无法存为片段。"));
     const int i = indexOf(name);
     const QString fileName = i >= 0 ? m_entries[i].fileName : fileNameFor(name);
     const QString path = pathOf(fileName);
-    if (!replace && (i >= 0 || platform::lookAtEntry(path).kind != EntryKind::Missing))
+    if (!replace && isNameTaken(name))
         return failure(QStringLiteral("已有名为「%1」的片段。").arg(name), Error::Kind::NameTaken);
     const Result<void> made = ensureFolder();
     if (!made)
@@ -259,11 +356,13 @@ Result<void> SnippetLibrary::save(const QString &name, const QString &text, bool
         platform::replaceWithNewFile(path, text.toUtf8());
     if (!written)
         return failure(QStringLiteral("无法保存片段「%1」：%2").arg(name, written.error().message));
+    m_texts.remove(fileName);
+    const qint64 size = text.toUtf8().size();
     if (i >= 0) {
-        m_entries[i].text = text;
+        m_entries[i].size = size;
         m_entries[i].problem.clear();
     } else {
-        m_entries << SnippetEntry{name, fileName, text, QString()};
+        m_entries << SnippetEntry{name, fileName, size, QString()};
     }
     return writeIndex();
 }
@@ -288,6 +387,7 @@ Result<void> SnippetLibrary::rename(int index, const QString &newName)
         if (!QDir(m_folder).rename(e.fileName, newFile))
             return failure(QStringLiteral("无法把「%1」改名为「%2」。").arg(e.name, newName));
     }
+    m_texts.remove(e.fileName);
     e.name = newName;
     e.fileName = newFile;
     return writeIndex();
@@ -317,13 +417,14 @@ Result<SnippetLibrary::Removed> SnippetLibrary::remove(int index)
         if (!made)
             return made.error();
         static int counter = 0;
-        r.asidePath = QDir(aside).filePath(QStringLiteral("%1-%2-%3")
-                                               .arg(QDateTime::currentMSecsSinceEpoch())
-                                               .arg(++counter)
-                                               .arg(r.entry.fileName));
+        // Not named after the snippet: a long name in a prefix would pass the 255 bytes a
+        // file name may have. The entry keeps the name that restore() gives back.
+        r.asidePath = QDir(aside).filePath(
+            QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter));
         if (!QDir().rename(path, r.asidePath))
             return failure(QStringLiteral("无法删除片段「%1」。").arg(r.entry.name));
     }
+    m_texts.remove(r.entry.fileName);
     m_entries.removeAt(index);
     const Result<void> indexed = writeIndex();
     if (!indexed)
@@ -355,10 +456,7 @@ void SnippetLibrary::discard(const Removed &removed)
 
 QString SnippetLibrary::freeName(const QString &name) const
 {
-    auto isFree = [this](const QString &candidate) {
-        return indexOf(candidate) < 0 &&
-               platform::lookAtEntry(pathOf(fileNameFor(candidate))).kind == EntryKind::Missing;
-    };
+    auto isFree = [this](const QString &candidate) { return !isNameTaken(candidate); };
     if (isFree(name))
         return name;
     for (int n = 2;; ++n) {
@@ -391,18 +489,18 @@ SnippetLibrary::Transfer SnippetLibrary::importFrom(const QString &folder)
     for (const QString &fileName : files) {
         if (fileName.startsWith(QLatin1Char('.')))
             continue;
-        const SnippetEntry read = readEntry(folder, fileName);
-        if (!read.usable()) {
-            t.failed << QStringLiteral("%1：%2").arg(fileName, read.problem);
+        const Result<QString> read = readSnippetText(folder, fileName);
+        if (!read) {
+            t.failed << QStringLiteral("%1：%2").arg(fileName, read.error().message);
             continue;
         }
-        QString name = read.name.left(MaxNameLength);
+        QString name = nameFromFileName(fileName).left(MaxNameLength);
         if (!nameProblem(name).isEmpty()) {
             t.failed << QStringLiteral("%1：%2").arg(fileName, nameProblem(name));
             continue;
         }
         name = freeName(name);
-        const Result<void> saved = save(name, read.text, false);
+        const Result<void> saved = save(name, *read, false);
         if (saved)
             t.done << name;
         else
@@ -420,8 +518,11 @@ SnippetLibrary::Transfer SnippetLibrary::exportTo(const QString &folder) const
     }
     const QDir target(folder);
     for (const SnippetEntry &e : m_entries) {
-        if (!e.usable()) {
-            t.failed << QStringLiteral("「%1」：%2").arg(e.name, e.problem);
+        // Read one at a time, none kept: an export of the whole library holds one text.
+        const Result<QString> text = e.usable() ? readSnippetText(m_folder, e.fileName)
+                                                : Result<QString>(failure(e.problem));
+        if (!text) {
+            t.failed << QStringLiteral("「%1」：%2").arg(e.name, text.error().message);
             continue;
         }
         QString fileName = fileNameFor(e.name);
@@ -429,7 +530,7 @@ SnippetLibrary::Transfer SnippetLibrary::exportTo(const QString &folder) const
              ++n)
             fileName = fileNameFor(QStringLiteral("%1 (%2)").arg(e.name).arg(n));
         const Result<platform::FileIdentity> written =
-            platform::createNewFile(target.filePath(fileName), e.text.toUtf8());
+            platform::createNewFile(target.filePath(fileName), text->toUtf8());
         if (written)
             t.done << fileName;
         else

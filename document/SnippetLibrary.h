@@ -3,6 +3,7 @@
 #include "platform/FileEntries.h"
 #include "platform/Result.h"
 
+#include <QCache>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,12 +16,18 @@
 // Names become file names by writing the characters that a file name cannot hold (or that
 // would hide it) as %XX, the same for '%' itself, and adding ".html"; file names map back by
 // dropping ".html", ".htm" or ".txt" and decoding %XX.
+//
+// Listing the folder reads no snippet: a file's text is read when it is shown, inserted,
+// searched or exported, and only small texts are kept (up to KeptTextBytes in all), so a
+// library of hundreds of large files costs the memory of the few in use.
 struct SnippetEntry
 {
     QString name;
     QString fileName; // in the library's folder
-    QString text;     // only when usable
-    QString problem;  // why the file cannot be used, in Chinese; empty when it can
+    qint64 size = 0;
+    // Why the file cannot be used, in Chinese; empty when it can, as far as is known: the
+    // kind and size of the file from the listing, its bytes once they were read.
+    QString problem;
     bool usable() const { return problem.isEmpty(); }
 };
 
@@ -28,6 +35,9 @@ class SnippetLibrary
 {
 public:
     static constexpr qint64 MaxSnippetBytes = 1024 * 1024;
+    // The texts kept after reading, in characters; the rest are read again when needed.
+    static constexpr qint64 KeptTextBytes = 4 * 1024 * 1024;
+    static constexpr qint64 KeptTextSize = 64 * 1024; // a larger text is never kept
     static constexpr int MaxNameLength = 80;
     // The index of the order, hidden so that copying "*.html" leaves it behind.
     static QString indexFileName() { return QStringLiteral(".index"); }
@@ -35,6 +45,8 @@ public:
     // $XDG_DATA_HOME/ostrelhtml/snippets (~/.local/share/ostrelhtml/snippets by default).
     static QString defaultFolder();
 
+    // A folder other than the default one was chosen and is used wherever it is; the default
+    // one is refused when it leads (through a link) outside the home and data folders.
     explicit SnippetLibrary(const QString &folder = defaultFolder());
 
     QString folder() const { return m_folder; }
@@ -45,6 +57,15 @@ public:
 
     const QList<SnippetEntry> &entries() const { return m_entries; }
     int indexOf(const QString &name) const;
+
+    // The text of the snippet at `index`, read now unless kept. A file found unusable fails
+    // with the reason, which its entry keeps from then on.
+    platform::Result<QString> text(int index);
+    // Whether the snippet's name or text holds `words`, ignoring case. An unreadable text
+    // holds nothing.
+    bool matches(int index, const QString &words);
+    // Whether `name` is taken: by a snippet, or by any file the name's file would replace.
+    bool isNameTaken(const QString &name) const;
 
     // Why a name typed for a snippet cannot be taken, or an empty string when it can.
     static QString nameProblem(const QString &name);
@@ -85,6 +106,7 @@ public:
     Transfer exportTo(const QString &folder) const;
 
 private:
+    platform::Result<void> checkPlace() const;
     platform::Result<void> ensureFolder() const;
     platform::Result<void> writeIndex() const;
     QString pathOf(const QString &fileName) const;
@@ -92,5 +114,7 @@ private:
     void installStartingTemplates();
 
     QString m_folder;
+    bool m_chosen = false;
     QList<SnippetEntry> m_entries;
+    QCache<QString, QString> m_texts{int(KeptTextBytes)}; // by file name, cost in characters
 };

@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace platform {
 
@@ -34,6 +40,29 @@ std::unique_ptr<QLockFile> lockFile(const QString &path)
 bool isRegularFile(const QString &path)
 {
     return lookAtEntry(path).kind == EntryKind::RegularFile;
+}
+
+// Whether a running copy holds the lock at `path`, found out without taking it: a removal
+// that locked every draft it looks at would, for that moment, hide drafts it keeps from a
+// copy starting meanwhile.
+bool lockIsHeld(const QString &path)
+{
+    const EntryInfo entry = lookAtEntry(path);
+    if (entry.kind == EntryKind::Missing)
+        return false;
+    if (entry.kind != EntryKind::RegularFile || entry.size > MaxLockFileSize)
+        return true; // none of this program's: left alone
+    qint64 pid = 0;
+    QString host, application;
+    if (!QLockFile(path).getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    if (host != QSysInfo::machineHostName())
+        return true; // another machine's copy, on a shared home: it cannot be asked
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
 }
 
 } // namespace
@@ -116,13 +145,20 @@ Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place)
     return {};
 }
 
+QByteArray withNulsShown(QByteArray text)
+{
+    if (text.contains('\0'))
+        text.replace(QByteArray(1, '\0'), QByteArray("\xEF\xBF\xBD"));
+    return text;
+}
+
 Result<Draft> readDraft(const DraftFiles &files, qint64 maxSize)
 {
     Result<FileContents> text = readRegularFile(files.text, maxSize);
     if (!text)
         return failure(text.error().message, Error::Kind::Unreadable);
     Draft draft;
-    draft.text = std::move(text->bytes);
+    draft.text = withNulsShown(std::move(text->bytes));
     if (const Result<FileContents> place = readRegularFile(files.place, MaxPlaceFileSize)) {
         const QList<QByteArray> numbers = place->bytes.simplified().split(' ');
         if (numbers.size() == 3) {
@@ -140,7 +176,20 @@ DraftStore::DraftStore(const QString &folder, qint64 maxSize) : m_folder(folder)
 
 DraftStore::~DraftStore()
 {
+    stopPruning();
     release();
+}
+
+void DraftStore::stopPruning()
+{
+    m_stopPruning = true;
+    waitForPruning();
+}
+
+void DraftStore::waitForPruning()
+{
+    if (m_pruning.joinable())
+        m_pruning.join();
 }
 
 DraftFiles DraftStore::filesOf(const QString &id) const
@@ -194,6 +243,7 @@ void DraftStore::release()
 std::optional<Draft>
 DraftStore::claimNewest(const std::function<bool(const QByteArray &)> &acceptable)
 {
+    stopPruning();
     release();
     std::optional<Draft> claimed;
     if (ensureFolder()) {
@@ -220,7 +270,7 @@ DraftStore::claimNewest(const std::function<bool(const QByteArray &)> &acceptabl
     }
     if (m_id.isEmpty())
         startNew();
-    pruneOlderDrafts();
+    startPruning();
     return claimed;
 }
 
@@ -256,7 +306,11 @@ QList<OlderDraft> DraftStore::olderDrafts() const
             if (held)
                 continue; // a running copy's own
         }
-        drafts.append({filesOf(id), file.lastModified(), entry.size});
+        // The start only: a list has no use for the rest of a 10 MB draft.
+        const Result<QByteArray> start =
+            readRegularFileStart(file.filePath(), OlderDraft::StartBytes);
+        drafts.append({filesOf(id), file.lastModified(), entry.size,
+                       start ? withNulsShown(*start) : QByteArray()});
     }
     return drafts;
 }
@@ -278,41 +332,56 @@ void DraftStore::startNew()
         m_lock = tryLockOf(m_id);
 }
 
-void DraftStore::pruneOlderDrafts()
+void DraftStore::startPruning()
 {
+    // One at a time; a second claim waits for the first removal to end.
+    stopPruning();
+    m_stopPruning = false;
     // Never in a folder that is a link: what would go is wherever the link leads.
     if (lookAtEntry(m_folder).kind != EntryKind::Folder)
         return;
-    const QDir dir(m_folder);
-    const QDir::Filters filters = QDir::Files | QDir::System;
-    int kept = 0;
-    for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, filters, QDir::Time)) {
-        const QString id = file.completeBaseName();
-        if (id == m_id)
-            continue;
-        const std::unique_ptr<QLockFile> lock = tryLockOf(id);
-        if (!lock)
-            continue; // a running copy's own
-        if (++kept > KeptOlderDrafts) {
-            // Removing a link removes the link, never what it leads to.
-            QFile::remove(filesOf(id).text);
-            QFile::remove(filesOf(id).place);
+    // Only files and this copy's id cross over: the thread touches nothing of the store's
+    // own, and the destructor stops it between two files.
+    m_pruning = std::thread([this, own = m_id] {
+        const QDir dir(m_folder);
+        const QDir::Filters filters = QDir::Files | QDir::System;
+        int kept = 0;
+        for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, filters, QDir::Time)) {
+            if (m_stopPruning)
+                return;
+            const QString id = file.completeBaseName();
+            if (id == own || lockIsHeld(lockPathOf(id)))
+                continue; // a running copy's own, this one's new draft included
+            if (++kept <= KeptOlderDrafts)
+                continue;
+            // Locked while it goes, so that no copy starting now takes it; unlocking
+            // removes the lock file.
+            if (const std::unique_ptr<QLockFile> lock = tryLockOf(id)) {
+                // Removing a link removes the link, never what it leads to.
+                QFile::remove(filesOf(id).text);
+                QFile::remove(filesOf(id).place);
+            }
         }
-        // Unlocking removes the lock file.
-    }
-    kept = 0;
-    for (const QFileInfo &file : dir.entryInfoList({KeptPattern}, filters, QDir::Time))
-        if (++kept > KeptOlderDrafts)
-            QFile::remove(file.filePath());
-    // What copies that died before their first draft, or between its two files, left behind.
-    const QStringList leftovers{QStringLiteral("draft-*.lock"), QStringLiteral("draft-*.caret")};
-    for (const QFileInfo &file : dir.entryInfoList(leftovers, filters)) {
-        const QString id = file.completeBaseName();
-        if (id == m_id || lookAtEntry(filesOf(id).text).kind != EntryKind::Missing)
-            continue;
-        if (const std::unique_ptr<QLockFile> lock = tryLockOf(id))
-            QFile::remove(filesOf(id).place);
-    }
+        kept = 0;
+        for (const QFileInfo &file : dir.entryInfoList({KeptPattern}, filters, QDir::Time)) {
+            if (m_stopPruning)
+                return;
+            if (++kept > KeptOlderDrafts)
+                QFile::remove(file.filePath());
+        }
+        // What copies that died before their first draft, or between its two files, left.
+        const QStringList leftovers{QStringLiteral("draft-*.lock"),
+                                    QStringLiteral("draft-*.caret")};
+        for (const QFileInfo &file : dir.entryInfoList(leftovers, filters)) {
+            if (m_stopPruning)
+                return;
+            const QString id = file.completeBaseName();
+            if (id == own || lookAtEntry(filesOf(id).text).kind != EntryKind::Missing)
+                continue;
+            if (const std::unique_ptr<QLockFile> lock = tryLockOf(id))
+                QFile::remove(filesOf(id).place);
+        }
+    });
 }
 
 } // namespace platform

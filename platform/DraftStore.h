@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QLockFile;
 
@@ -80,8 +82,12 @@ Result<void> writeDraftPlace(const DraftFiles &files, const DraftPlace &place);
 
 // Reads a draft whose text is a regular file of at most `maxSize` bytes, without following a
 // link or waiting on a FIFO or a device; a missing or unreadable place file leaves caret and
-// view at the start.
+// view at the start. A NUL in the text (no text the editor takes holds one; a draft of an
+// older version might) comes back as U+FFFD, so the draft is kept, visibly, never skipped.
 Result<Draft> readDraft(const DraftFiles &files, qint64 maxSize);
+
+// A draft text with each NUL as U+FFFD.
+QByteArray withNulsShown(QByteArray text);
 
 // A draft on disk that no running copy holds, other than this copy's own.
 struct OlderDraft
@@ -89,6 +95,10 @@ struct OlderDraft
     DraftFiles files;
     QDateTime written;
     qint64 size = 0;
+    // Its first StartBytes bytes, NULs shown as U+FFFD: enough for a list to show, however
+    // large the draft.
+    QByteArray start;
+    static constexpr qint64 StartBytes = 4096;
 };
 
 // The drafts of every copy of the program in one folder. A running copy holds its draft with
@@ -108,7 +118,8 @@ public:
 
     // Claims the newest session draft that no running copy holds and returns it; when there
     // is none, starts a new draft and returns nothing. Then removes the older drafts beyond
-    // the kept ones. Drafts kept by keepAsOlder() are never claimed: they are only offered.
+    // the kept ones on a thread of its own, so that thousands of them do not delay the
+    // window. Drafts kept by keepAsOlder() are never claimed: they are only offered.
     // A draft that `acceptable` refuses is passed over like an unreadable one.
     std::optional<Draft>
     claimNewest(const std::function<bool(const QByteArray &)> &acceptable = nullptr);
@@ -130,19 +141,25 @@ public:
     QString folder() const { return m_folder; }
     qint64 maxSize() const { return m_maxSize; }
 
+    // Waits until the removal of old drafts that claimNewest() started has finished.
+    void waitForPruning();
+
 private:
     DraftFiles filesOf(const QString &id) const;
     QString lockPathOf(const QString &id) const;
     std::unique_ptr<QLockFile> tryLockOf(const QString &id, bool *heldElsewhere = nullptr) const;
     bool ensureFolder() const;
     void release();
-    void pruneOlderDrafts();
+    void startPruning();
+    void stopPruning();
 
     QString m_folder;
     qint64 m_maxSize;
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;
     int m_started = 0;
+    std::atomic<bool> m_stopPruning{false};
+    std::thread m_pruning;
 };
 
 } // namespace platform

@@ -182,6 +182,34 @@ Result<FileContents> readRegularFile(const QString &path, qint64 limit)
     return FileContents{read, info.identity, info.modified};
 }
 
+Result<QByteArray> readRegularFileStart(const QString &path, qint64 count)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failure(systemError(errno), Error::Kind::Unreadable);
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    QByteArray read;
+    if (ok) {
+        read.resize(qsizetype(qMin<qint64>(count, st.st_size)));
+        qint64 done = 0;
+        while (done < read.size()) {
+            const ssize_t n = ::read(fd, read.data() + done, size_t(read.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        read.truncate(qsizetype(done));
+    }
+    ::close(fd);
+    if (!ok)
+        return failure(QStringLiteral("这不是一个可读的普通文件。"), Error::Kind::Unreadable);
+    return read;
+}
+
 Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
@@ -380,6 +408,14 @@ Result<FileContents> readRegularFile(const QString &path, qint64 limit)
         return failure(QStringLiteral("这不是一个可读的普通文件，或者超过了大小上限。"),
                        Error::Kind::Unreadable);
     return FileContents{file.readAll(), info.identity, info.modified};
+}
+
+Result<QByteArray> readRegularFileStart(const QString &path, qint64 count)
+{
+    QFile file(path);
+    if (lookAtEntry(path).kind != EntryKind::RegularFile || !file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("这不是一个可读的普通文件。"), Error::Kind::Unreadable);
+    return file.read(count);
 }
 
 Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes)

@@ -68,6 +68,10 @@ struct FileContents
 // larger than `limit`, or cannot be read.
 Result<FileContents> readRegularFile(const QString &path, qint64 limit);
 
+// The first `count` bytes of a regular file (all of a shorter one), read as readRegularFile
+// reads: no link followed, no wait on a FIFO or a device.
+Result<QByteArray> readRegularFileStart(const QString &path, qint64 count);
+
 // Creates `path` as a new regular file holding `bytes` and gives its identity. Fails, touching
 // nothing, when the name is taken by anything at all, a dangling link included.
 Result<FileIdentity> createNewFile(const QString &path, const QByteArray &bytes);

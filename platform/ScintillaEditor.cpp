@@ -269,6 +269,22 @@ void ScintillaEditor::cut()
     send(SCI_CUT);
 }
 
+namespace {
+
+QByteArray withNulsShown(QByteArray utf8)
+{
+    if (utf8.contains('\0'))
+        utf8.replace(QByteArray(1, '\0'), QByteArray("\xEF\xBF\xBD"));
+    return utf8;
+}
+
+} // namespace
+
+QByteArray ScintillaEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    return withNulsShown(QsciScintillaBase::fromMimeData(source, rectangular));
+}
+
 void ScintillaEditor::paste()
 {
     if (clipboardHasText())

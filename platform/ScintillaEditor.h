@@ -253,6 +253,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    // Text from the clipboard and drags: a NUL, at which Scintilla's paste would stop
+    // without a word, comes in as U+FFFD, so nothing after it is lost and the place shows.
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     // The raw messages stay inside the adapter; callers use the named members.

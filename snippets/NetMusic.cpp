@@ -21,6 +21,13 @@ bool isAllDigits(const QString &text)
     return true;
 }
 
+MusicAddress::Kind idKind(const QString &id)
+{
+    if (!isAllDigits(id))
+        return MusicAddress::Kind::BadId;
+    return id.size() > MaxMusicIdDigits ? MusicAddress::Kind::LongId : MusicAddress::Kind::Page;
+}
+
 MusicAddress page(MusicAddress::Kind kind, MusicSite site, MusicPageKind pageKind = {},
                   const QString &id = {})
 {
@@ -28,7 +35,10 @@ MusicAddress page(MusicAddress::Kind kind, MusicSite site, MusicPageKind pageKin
     a.kind = kind;
     a.site = site;
     a.page = pageKind;
-    a.id = id;
+    // Only a usable id is handed on.
+    if (kind == MusicAddress::Kind::Page)
+        a.id = id;
+    a.idDigits = int(id.size());
     return a;
 }
 
@@ -64,8 +74,7 @@ MusicAddress classifyNetEase(const QUrl &url)
     QString id = QUrlQuery(query).queryItemValue(QStringLiteral("id"));
     if (id.isEmpty())
         id = QUrlQuery(url.query()).queryItemValue(QStringLiteral("id"));
-    return isAllDigits(id) ? page(MusicAddress::Kind::Page, MusicSite::NetEase, kind, id)
-                           : page(MusicAddress::Kind::BadId, MusicSite::NetEase, kind);
+    return page(idKind(id), MusicSite::NetEase, kind, id);
 }
 
 // QQ Music's pages name a song by a number (songid) or by letters and digits (songmid); only
@@ -76,10 +85,7 @@ MusicAddress classifyQQ(const QUrl &url)
     const QString parameters = url.query() + QLatin1Char('&') + url.fragment();
     const QRegularExpressionMatch m = songId.match(parameters);
     if (m.hasMatch())
-        return isAllDigits(m.captured(1))
-                   ? page(MusicAddress::Kind::Page, MusicSite::QQ, MusicPageKind::Song,
-                          m.captured(1))
-                   : page(MusicAddress::Kind::BadId, MusicSite::QQ, MusicPageKind::Song);
+        return page(idKind(m.captured(1)), MusicSite::QQ, MusicPageKind::Song, m.captured(1));
     if (parameters.contains(QLatin1String("songmid=")) ||
         url.path().contains(QLatin1String("/songDetail/")))
         return page(MusicAddress::Kind::NeedsBrowser, MusicSite::QQ);
@@ -150,6 +156,20 @@ QString musicPlayerMarkup(MusicSite site, MusicPageKind page, const QString &id,
                  .arg(playerHeight));
 }
 
+QString percentEncodedAddress(const QString &address)
+{
+    static const QString unsafe = QStringLiteral(" \"<>\\^`{|}");
+    QString out;
+    out.reserve(address.size());
+    for (const QChar c : address) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || unsafe.contains(c))
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString needsBrowserMessage()
 {
     return QStringLiteral(
@@ -170,14 +190,21 @@ NetMusicSnippet BuildNetMusicSnippet(const QString &address, const NetMusicOptio
     case MusicAddress::Kind::Page:
         return {musicPlayerMarkup(a.site, a.page, a.id, options), {}};
     case MusicAddress::Kind::AudioFile:
-        return {
-            QStringLiteral("<audio src=\"%1\" controls%2 loop></audio>")
-                .arg(address.trimmed(), options.autoplay ? QStringLiteral(" autoplay") : QString()),
-            {}};
+        return {QStringLiteral("<audio src=\"%1\" controls%2 loop></audio>")
+                    .arg(percentEncodedAddress(address.trimmed()),
+                         options.autoplay ? QStringLiteral(" autoplay") : QString()),
+                {}};
     case MusicAddress::Kind::NeedsBrowser:
         return {{}, needsBrowserMessage()};
     case MusicAddress::Kind::BadId:
         return {{}, QStringLiteral("链接里的编号不全是数字。") + notAcceptedMessage()};
+    case MusicAddress::Kind::LongId:
+        return {
+            {},
+            QStringLiteral("链接里的编号太长了（%1 位，网站的编号最多 %2 位），请检查地址是否完整、"
+                           "有没有多粘贴了数字。")
+                .arg(a.idDigits)
+                .arg(MaxMusicIdDigits)};
     case MusicAddress::Kind::Unknown:
         break;
     }

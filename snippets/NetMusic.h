@@ -20,6 +20,9 @@ enum class MusicPageKind
     Album,
 };
 
+// The sites' ids are numbers of 64 bits at most; a longer one is no id of theirs.
+constexpr int MaxMusicIdDigits = 19;
+
 // What an address is, as far as the words in it tell.
 struct MusicAddress
 {
@@ -30,11 +33,13 @@ struct MusicAddress
         Page,         // a song, playlist or album page with an all-digit id
         NeedsBrowser, // a music site's short link, or a page that names its song by letters
         BadId,        // a music page whose id is missing or not all digits
+        LongId,       // a music page whose id has more than MaxMusicIdDigits digits
     };
     Kind kind = Kind::Unknown;
     MusicSite site = MusicSite::NetEase; // for Page, NeedsBrowser and BadId
     MusicPageKind page = MusicPageKind::Song;
-    QString id; // all digits, for Page
+    QString id;       // all digits, for Page
+    int idDigits = 0; // for LongId
 };
 
 // The address trimmed of surrounding blanks; only http and https addresses are taken, and a
@@ -64,7 +69,12 @@ struct NetMusicSnippet
     bool isAccepted() const { return refusal.isEmpty(); }
 };
 
-// The snippet of the 插入网络音乐 dialog for a pasted address. The address goes into the
-// markup as given (trimmed), nothing escaped.
+// An address as it may stand in an attribute: characters no address can hold (blanks, control
+// characters, quotes, '<', '>', '\\', '^', '`', '{', '|', '}') percent-encoded as UTF-8,
+// everything else as given, so the attribute always ends where the address does.
+QString percentEncodedAddress(const QString &address);
+
+// The snippet of the 插入网络音乐 dialog for a pasted address. A direct audio address goes
+// into the player trimmed and percent-encoded where it must be; nothing else is escaped.
 NetMusicSnippet BuildNetMusicSnippet(const QString &address,
                                      const NetMusicOptions &options = NetMusicOptions());

@@ -1,5 +1,8 @@
 #include "SnippetFields.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace {
 
 bool isNameCharacter(QChar c)
@@ -16,8 +19,31 @@ struct FieldAt
     bool hasDefault = false;
 };
 
+// The first of `what` at or after `from`, remembered in `found` (-1: not looked for yet, -2:
+// none to the end), so that a text of many "${a:" is not searched to its end for each.
+qsizetype nextOf(const QString &text, qsizetype from, qsizetype *found,
+                 const QRegularExpression &what)
+{
+    if (*found == -2)
+        return -1;
+    if (*found == -1 || *found < from) {
+        *found = text.indexOf(what, from);
+        if (*found < 0) {
+            *found = -2;
+            return -1;
+        }
+    }
+    return *found;
+}
+
+struct Looked
+{
+    qsizetype close = -1;
+    qsizetype lineEnd = -1;
+};
+
 // The field that starts at `at` ("${"), if one does.
-FieldAt fieldAt(const QString &text, qsizetype at)
+FieldAt fieldAt(const QString &text, qsizetype at, Looked *looked)
 {
     FieldAt f;
     qsizetype i = at + 2;
@@ -33,23 +59,28 @@ FieldAt fieldAt(const QString &text, qsizetype at)
     }
     if (text[i] != QLatin1Char(':'))
         return f;
-    const qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
+    static const QRegularExpression closing(QStringLiteral("\\}"));
+    static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n]"));
+    const qsizetype close = nextOf(text, i + 1, &looked->close, closing);
     if (close < 0)
         return f;
-    const QString value = text.mid(i + 1, close - i - 1);
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+    const qsizetype end = nextOf(text, i + 1, &looked->lineEnd, lineEnd);
+    if (end >= 0 && end < close)
         return f;
+    const QStringView value = QStringView(text).mid(i + 1, close - i - 1);
     f.end = close + 1;
     f.name = name;
-    f.defaultValue = value;
+    f.defaultValue = value.toString();
     f.hasDefault = true;
     return f;
 }
 
-// Walks the text once: `onText` gets the plain runs, `onField` each field.
+// Walks the text once: `onText` gets the plain runs, `onField` each field; a false from
+// `onField` stops the walk.
 template <typename OnText, typename OnField>
 void walk(const QString &text, OnText onText, OnField onField)
 {
+    Looked looked;
     qsizetype plainFrom = 0;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -63,10 +94,11 @@ void walk(const QString &text, OnText onText, OnField onField)
             continue;
         }
         if (text.mid(dollar, 2) == QLatin1String("${")) {
-            const FieldAt f = fieldAt(text, dollar);
+            const FieldAt f = fieldAt(text, dollar, &looked);
             if (f.end > 0) {
                 onText(QStringView(text).mid(plainFrom, dollar - plainFrom));
-                onField(f);
+                if (!onField(f))
+                    return;
                 i = plainFrom = f.end;
                 continue;
             }
@@ -78,20 +110,25 @@ void walk(const QString &text, OnText onText, OnField onField)
 
 } // namespace
 
-QList<SnippetField> snippetFields(const QString &text)
+QList<SnippetField> snippetFields(const QString &text, qsizetype most)
 {
     QList<SnippetField> fields;
+    QHash<QString, qsizetype> places; // name -> its place in `fields`
     walk(
         text, [](QStringView) {},
         [&](const FieldAt &f) {
-            for (SnippetField &known : fields) {
-                if (known.name == f.name) {
-                    if (known.defaultValue.isEmpty() && f.hasDefault)
-                        known.defaultValue = f.defaultValue;
-                    return;
-                }
+            const auto known = places.constFind(f.name);
+            if (known != places.cend()) {
+                SnippetField &field = fields[*known];
+                if (field.defaultValue.isEmpty() && f.hasDefault)
+                    field.defaultValue = f.defaultValue;
+                return true;
             }
+            if (most >= 0 && fields.size() >= most)
+                return false;
+            places.insert(f.name, fields.size());
             fields.append({f.name, f.defaultValue});
+            return true;
         });
     return fields;
 }
@@ -106,6 +143,9 @@ QString fillSnippetFields(const QString &text, const QMap<QString, QString> &val
     out.reserve(text.size());
     walk(
         text, [&](QStringView run) { out += run; },
-        [&](const FieldAt &f) { out += filled.value(f.name); });
+        [&](const FieldAt &f) {
+            out += filled.value(f.name);
+            return true;
+        });
     return out;
 }

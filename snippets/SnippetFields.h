@@ -16,8 +16,13 @@ struct SnippetField
     QString defaultValue; // that of the first place that gives one
 };
 
-// Each field once, in the order of its first place in the text.
-QList<SnippetField> snippetFields(const QString &text);
+// The most fields one 填写片段 dialog asks for: a snippet with more is a generated text or a
+// bomb, not a form, and goes in as it stands.
+constexpr qsizetype MaxAskedFields = 100;
+
+// Each field once, in the order of its first place in the text; with `most` given, no more
+// than that many (the first ones).
+QList<SnippetField> snippetFields(const QString &text, qsizetype most = -1);
 
 // The text with every field replaced by its value (a name missing from `values` takes its
 // default) and "$${" by "${". Values go in as given, nothing escaped.

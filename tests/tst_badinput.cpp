@@ -43,6 +43,8 @@ private slots:
     void pasteOfInvalidUtf8();
     void nulByte_data();
     void nulByte();
+    void nulThroughTheClipboard_data();
+    void nulThroughTheClipboard();
     void megabyteFieldValue_data();
     void megabyteFieldValue();
     void longSavePath_data();
@@ -193,6 +195,42 @@ void TestBadInput::nulByte()
     QCOMPARE(m_window->capturedTextBox().text(), captured);
     QCOMPARE(BuildPage(m_window->capturedTextBox().text(), PageVariant::Save).size(),
              398 + captured.size() + 22);
+}
+
+void TestBadInput::nulThroughTheClipboard_data()
+{
+    // Another program's text with a NUL: the paste keeps all of it, the NUL as U+FFFD where
+    // it was, and 全选复制 hands all of it on.
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    const QChar nul(0), mark(QChar::ReplacementCharacter);
+    QTest::newRow("in the middle") << QStringLiteral("ab") + nul + QStringLiteral("cd")
+                                   << QStringLiteral("ab") + mark + QStringLiteral("cd");
+    QTest::newRow("at the start") << nul + QStringLiteral("音画") << mark + QStringLiteral("音画");
+    QTest::newRow("at the end") << QStringLiteral("abc") + nul << QStringLiteral("abc") + mark;
+    QTest::newRow("two") << QStringLiteral("a") + nul + nul + QStringLiteral("b")
+                         << QStringLiteral("a") + mark + mark + QStringLiteral("b");
+}
+
+void TestBadInput::nulThroughTheClipboard()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QGuiApplication::clipboard()->setText(pasted);
+    clickButton("粘贴按钮1");
+    paint();
+    QCOMPARE(QString::fromUtf8(editor().rawText()), shown);
+
+    QGuiApplication::clipboard()->clear();
+    clickButton("全选复制1");
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+
+    // A NUL already in the document (inserted 8-bit text) goes to the clipboard as a blank,
+    // as Scintilla hands it over, never cutting what follows.
+    editor().clear();
+    InsertAtCaret(editor(), QByteArray("x\0y", 3));
+    clickButton("全选复制1");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x y"));
 }
 
 void TestBadInput::megabyteFieldValue_data()

@@ -164,6 +164,9 @@ private slots:
     void writtenAndReadBackExactly();
     void claimsTheNewestDraftNoCopyHolds();
     void keepsAFewOlderDrafts();
+    void thousandsOfOldDraftsPrunedOffTheWindowsThread();
+    void olderDraftsListedFromTheirStart_data();
+    void olderDraftsListedFromTheirStart();
 
     void restoredAfterClosing_data();
     void restoredAfterClosing();
@@ -333,6 +336,7 @@ void TestDrafts::keepsAFewOlderDrafts()
     leaveDraft(folder, QStringLiteral("draft-held"), "held", 50);
     platform::DraftStore running(folder);
     QCOMPARE(running.claimNewest().value_or(platform::Draft{}).text, QByteArray("held"));
+    running.waitForPruning(); // before the drafts below are there
     for (int i = 0; i < older + 2; ++i)
         leaveDraft(folder, QStringLiteral("draft-%1").arg(i), QByteArray::number(i), 100 + i);
     // What a copy killed before its first draft leaves: a stale lock (its process is gone).
@@ -346,6 +350,7 @@ void TestDrafts::keepsAFewOlderDrafts()
 
     platform::DraftStore starting(folder);
     QCOMPARE(starting.claimNewest().value_or(platform::Draft{}).text, QByteArray("0"));
+    starting.waitForPruning();
     // The held and the claimed draft stay, and the newest `older` of the rest; the oldest goes
     // with its place file, and so does the stale lock.
     QByteArrayList expected{"held"};
@@ -356,6 +361,69 @@ void TestDrafts::keepsAFewOlderDrafts()
     QVERIFY2(!names.contains(QStringLiteral("draft-%1.caret").arg(older + 1)),
              qPrintable(names.join(' ')));
     QVERIFY2(!names.contains(QStringLiteral("draft-killed.lock")), qPrintable(names.join(' ')));
+}
+
+void TestDrafts::thousandsOfOldDraftsPrunedOffTheWindowsThread()
+{
+    const QString folder = draftFolder();
+    QVERIFY(platform::makePrivateFolder(folder));
+    const int many = 2000;
+    for (int i = 0; i < many; ++i)
+        writeFile(folder + QStringLiteral("/draft-old-%1.txt").arg(i), "old");
+    leaveDraft(folder, QStringLiteral("draft-newest"), "newest", -60); // newer than them all
+
+    // Stopped between two files when the store goes, however many are left.
+    {
+        platform::DraftStore stopped(folder);
+        QCOMPARE(stopped.claimNewest().value_or(platform::Draft{}).text, QByteArray("newest"));
+    }
+    QStringList left = QDir(folder).entryList({QStringLiteral("draft-old-*.txt")}, QDir::Files);
+    QVERIFY(left.size() >= platform::DraftStore::KeptOlderDrafts);
+    // What is left is drafts and nothing half-removed: no lock of a draft stays behind.
+    QVERIFY(QDir(folder).entryList({QStringLiteral("draft-old-*.lock")}, QDir::Files).isEmpty());
+
+    platform::DraftStore store(folder);
+    QCOMPARE(store.claimNewest().value_or(platform::Draft{}).text, QByteArray("newest"));
+    store.waitForPruning();
+    left = QDir(folder).entryList({QStringLiteral("draft-old-*.txt")}, QDir::Files);
+    QCOMPARE(left.size(), platform::DraftStore::KeptOlderDrafts);
+    QCOMPARE(readFile(folder + QStringLiteral("/draft-newest.txt")), QByteArray("newest"));
+}
+
+void TestDrafts::olderDraftsListedFromTheirStart_data()
+{
+    // 恢复草稿 lists a draft by its first line, read from its first bytes alone.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("with a NUL") << QByteArray("a\0b\nc", 5) << QStringLiteral("a\uFFFDb");
+    QByteArray tenMegabytes = "<p>第一行</p>\n";
+    tenMegabytes += QByteArray(10 << 20, 'x');
+    QTest::newRow("10 MB") << tenMegabytes << QStringLiteral("<p>第一行</p>");
+    // A character cut at the end of the bytes read is left out, not shown broken.
+    QTest::newRow("a character across the end of the start")
+        << QByteArray(platform::OlderDraft::StartBytes - 2, 'a') + QStringLiteral("音").toUtf8()
+        << QString(60, QLatin1Char('a')) + QStringLiteral("…");
+    QTest::newRow("the start all Chinese") << QString(3000, QChar(0x97F3)).toUtf8()
+                                           << QString(60, QChar(0x97F3)) + QStringLiteral("…");
+}
+
+void TestDrafts::olderDraftsListedFromTheirStart()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, firstLine);
+    const QString folder = draftFolder();
+    QVERIFY(platform::makePrivateFolder(folder));
+    writeFile(folder + QStringLiteral("/kept-draft-1.txt"), text);
+    platform::ScintillaEditor editor;
+    FakeMessageBoxes boxes;
+    DraftKeeper keeper(editor, boxes, folder);
+    const QList<DraftKeeper::Offered> offered = keeper.olderDrafts();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().size, qint64(text.size()));
+    QCOMPARE(offered.first().firstLine, firstLine);
+    // Opened, the whole draft comes back.
+    QVERIFY(keeper.openOlderDraft(offered.first().files));
+    QCOMPARE(editor.rawText().size(), platform::withNulsShown(text).size());
 }
 
 void TestDrafts::restoredAfterClosing_data()
@@ -709,8 +777,9 @@ void TestDrafts::hostileStateEntriesAreNotRead_data()
                                            << "link:fifo" << QByteArray();
     QTest::newRow("draft of 200 MB") << "txt"
                                      << "large" << QByteArray();
-    QTest::newRow("binary draft") << "txt"
-                                  << "binary" << QByteArray();
+    // Never skipped for its content: a NUL comes back as U+FFFD, the rest as it was.
+    QTest::newRow("draft with a NUL") << "txt"
+                                      << "binary" << QByteArray("<p>x</p>\xEF\xBF\xBD\x01\x02");
     QTest::newRow("draft links to a file outside") << "txt"
                                                    << "link:outside" << QByteArray();
     QTest::newRow("draft links to /proc/self/environ") << "txt"

@@ -105,7 +105,34 @@ void TestNetMusic::snippet_data()
                                       .arg(QLatin1String(address))
                                << QStringList();
 
+    // Characters no address holds are percent-encoded, so the attribute ends where the
+    // address does and the code stays one player; '%' and the rest stay as typed.
+    QTest::newRow("quote and tag in the query")
+        << "https://x.cn/a.mp3?x\"><script>alert(1)</script>" << false << false
+        << "<audio src=\"https://x.cn/a.mp3?x%22%3E%3Cscript%3Ealert(1)%3C/script%3E\" controls "
+           "loop></audio>"
+        << QStringList();
+    QTest::newRow("blank, backslash and braces in the path")
+        << "https://x.cn/my song\\{1}|^`.mp3" << false << false
+        << "<audio src=\"https://x.cn/my%20song%5C%7B1%7D%7C%5E%60.mp3\" controls loop></audio>"
+        << QStringList();
+    QTest::newRow("tab, already encoded and Chinese kept")
+        << "https://x.cn/歌\t%20曲.mp3?a='b'&c=1" << false << false
+        << QStringLiteral("<audio src=\"https://x.cn/歌%09%20曲.mp3?a='b'&c=1\" controls "
+                          "loop></audio>")
+        << QStringList();
+
     // Refused, with what the box accepts.
+    const QString digits19 = QStringLiteral("1234567890123456789");
+    QTest::newRow("id of 19 digits")
+        << "https://music.163.com/song?id=" + digits19 << true << false
+        << netEase(2, "1234567890123456789", 1, 86, 66) << QStringList();
+    QTest::newRow("id of 20 digits")
+        << "https://music.163.com/song?id=" + digits19 + "0" << true << false << QString()
+        << QStringList{QStringLiteral("太长"), QStringLiteral("20 位")};
+    QTest::newRow("qq id of 400 digits")
+        << "https://y.qq.com/x?songid=" + QString(400, QLatin1Char('7')) << true << false
+        << QString() << QStringList{QStringLiteral("太长"), QStringLiteral("400 位")};
     const QStringList badId = accepted + QStringList{QStringLiteral("数字")};
     QTest::newRow("non-numeric id")
         << "https://music.163.com/#/song?id=18a6" << true << false << QString() << badId;

@@ -55,10 +55,16 @@ private slots:
 
     void decodes_data();
     void decodes();
+    void charsetLabels_data();
+    void charsetLabels();
+    void browserLabelsAllDecode_data();
+    void browserLabelsAllDecode();
     void opens_data();
     void opens();
     void undecodableBytesOpenOnlyWhenTheUserSaysSo_data();
     void undecodableBytesOpenOnlyWhenTheUserSaysSo();
+    void ignoredCharsetAsksFirst_data();
+    void ignoredCharsetAsksFirst();
     void saveOpenSaveGivesTheSameFile();
     void openingIsOneUndoStep();
     void ctrlOAsksForAFile();
@@ -165,6 +171,97 @@ void TestOpenFile::decodes()
     QCOMPARE(decoded.undecodable, qsizetype(undecodable));
 }
 
+void TestOpenFile::charsetLabels_data()
+{
+    // Only the labels browsers decode by are read by; any other is ignored as browsers ignore
+    // it (the bytes read as if undeclared) and named, so that the opener asks first.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("ignored"); // the label ignored, empty when read by
+
+    // UTF-7 would turn "+ADw-" into '<': hidden markup made live. Browsers do not know it.
+    const QByteArray utf7 = "<meta charset=\"utf-7\"><p>+ADw-script+AD4-alert(1)+ADw-/script+AD4-";
+    QTest::newRow("utf-7") << utf7 << QString::fromLatin1(utf7) << "UTF-8"
+                           << "utf-7";
+    const QString chinese = QStringLiteral("<meta charset=IBM037><p>音画</p>");
+    QTest::newRow("ibm037, an EBCDIC") << chinese.toUtf8() << chinese << "UTF-8"
+                                       << "ibm037";
+    const QByteArray utf32 = "<meta charset=\"utf-32\"><p>abc</p>";
+    QTest::newRow("utf-32") << utf32 << QString::fromLatin1(utf32) << "UTF-8"
+                            << "utf-32";
+    const QString cp936 = QStringLiteral("<meta charset=cp936><p>音画</p>");
+    QTest::newRow("cp936, not a browser label: GBK as undeclared") << gbk(cp936) << cp936 << "GBK"
+                                                                   << "cp936";
+    // Encodings that hid markup: browsers show a replacement character for the whole page.
+    const QByteArray hz = "<meta charset=\"HZ-GB-2312\">~{<:Ky2;~}";
+    QTest::newRow("hz-gb-2312") << hz << QString::fromLatin1(hz) << "UTF-8"
+                                << "hz-gb-2312";
+    const QByteArray kr = "<meta charset=iso-2022-kr>\x1b$)C";
+    QTest::newRow("iso-2022-kr") << kr << QString::fromLatin1(kr) << "UTF-8"
+                                 << "iso-2022-kr";
+
+    // Labels read by, under the encoding browsers take them for.
+    QTest::newRow("iso-8859-1 is windows-1252")
+        << QByteArray("<meta charset=iso-8859-1>\x80\xe9")
+        << QStringLiteral("<meta charset=iso-8859-1>€é") << "windows-1252" << QString();
+    QTest::newRow("us-ascii is windows-1252")
+        << QByteArray("<meta charset=us-ascii>\x93x\x94")
+        << QStringLiteral("<meta charset=us-ascii>“x”") << "windows-1252" << QString();
+    QTest::newRow("koi8-r") << QByteArray("<meta charset=koi8-r>\xf0\xd2\xc9")
+                            << QStringLiteral("<meta charset=koi8-r>При") << "KOI8-R" << QString();
+    const QString japanese = QStringLiteral("<meta charset=shift_jis>日本語");
+    QTest::newRow("shift_jis") << encoded("Shift_JIS", japanese) << japanese << "Shift_JIS"
+                               << QString();
+    const QString korean = QStringLiteral("<meta charset=euc-kr>한국어");
+    QTest::newRow("euc-kr") << encoded("EUC-KR", korean) << korean << "windows-949" << QString();
+    const QString big5 = QStringLiteral("<meta charset=big5>音樂");
+    QTest::newRow("big5") << encoded("Big5", big5) << big5 << "Big5-HKSCS" << QString();
+    QTest::newRow("x-user-defined: high bytes to private use")
+        << QByteArray("<meta charset=x-user-defined>a\x80\xff")
+        << QStringLiteral("<meta charset=x-user-defined>a") + QChar(0xF780) + QChar(0xF7FF)
+        << "x-user-defined" << QString();
+    const QString unicode11 = QStringLiteral("<meta charset=unicode11utf8>音");
+    QTest::newRow("unicode11utf8") << unicode11.toUtf8() << unicode11 << "UTF-8" << QString();
+}
+
+void TestOpenFile::charsetLabels()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, encoding);
+    QFETCH(QString, ignored);
+    const DecodedText decoded = openedText(bytes).value();
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(decoded.encoding, encoding);
+    QCOMPARE(decoded.ignoredCharset, ignored);
+    QCOMPARE(decoded.undecodable, qsizetype(0));
+    QCOMPARE(decoded.isDoubtful(), !ignored.isEmpty());
+}
+
+void TestOpenFile::browserLabelsAllDecode_data()
+{
+    // One label of each encoding browsers read: each has a decoder here too.
+    QTest::addColumn<QByteArray>("label");
+    for (const char *label :
+         {"ibm866",       "iso-8859-2",   "iso-8859-3",   "iso-8859-4",   "iso-8859-5",
+          "iso-8859-6",   "iso-8859-7",   "iso-8859-8",   "iso-8859-8-i", "iso-8859-10",
+          "iso-8859-13",  "iso-8859-14",  "iso-8859-15",  "koi8-u",       "macintosh",
+          "windows-874",  "windows-1250", "windows-1251", "windows-1253", "windows-1254",
+          "windows-1255", "windows-1256", "windows-1257", "windows-1258", "x-mac-cyrillic",
+          "gb18030",      "euc-jp",       "iso-2022-jp"})
+        QTest::newRow(label) << QByteArray(label);
+}
+
+void TestOpenFile::browserLabelsAllDecode()
+{
+    QFETCH(QByteArray, label);
+    const DecodedText decoded = openedText("<meta charset=" + label + ">abc").value();
+    QCOMPARE(decoded.ignoredCharset, QString());
+    QCOMPARE(decoded.text, QString::fromLatin1("<meta charset=" + label + ">abc"));
+    QVERIFY(!decoded.encoding.isEmpty());
+}
+
 void TestOpenFile::opens_data()
 {
     QTest::addColumn<QString>("kind"); // "file" with bytes, "missing", "folder", "too large"
@@ -264,6 +361,34 @@ void TestOpenFile::undecodableBytesOpenOnlyWhenTheUserSaysSo()
     QCOMPARE(editorText(), open ? QString::fromUtf8(bytes) : QStringLiteral("before"));
     // Declined, the file left no trace: not the next save's name, not the work folder.
     QCOMPARE(m_window->workFolder().path(), open ? m_folder->path() : before);
+}
+
+void TestOpenFile::ignoredCharsetAsksFirst_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("取消") << false;
+    QTest::newRow("打开") << true;
+}
+
+void TestOpenFile::ignoredCharsetAsksFirst()
+{
+    QFETCH(bool, open);
+    const QByteArray bytes = "<meta charset=\"utf-7\"><p>+ADw-b+AD4-</p>";
+    const QString path = m_folder->filePath(QStringLiteral("utf7.html"));
+    writeFile(path, bytes);
+    InsertAtCaret(m_window->editor(), "before");
+    m_boxes.asked.clear();
+    m_boxes.answers = {open ? 0 : -1};
+
+    QCOMPARE(m_window->openFile(path), open);
+    QCOMPARE(m_boxes.asked.size(), 1);
+    const QString question = m_boxes.asked.first().text;
+    QVERIFY2(question.contains(QStringLiteral("“utf-7”")) &&
+                 question.contains(QStringLiteral("UTF-8")) &&
+                 !question.contains(QStringLiteral("无法解码")),
+             qPrintable(question));
+    // Opened, the hidden markup stays the characters it is, never a live tag.
+    QCOMPARE(editorText(), open ? QString::fromLatin1(bytes) : QStringLiteral("before"));
 }
 
 void TestOpenFile::saveOpenSaveGivesTheSameFile()

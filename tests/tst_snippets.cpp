@@ -20,7 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -61,6 +61,33 @@ QByteArray gbk(const QString &text)
     return platform::toEightBit(text).value_or(QByteArray());
 }
 
+// 我的片段's list as the member sees it: the rows the filter lets through.
+struct ShownList
+{
+    QListView &view;
+    int count() const { return view.model()->rowCount(); }
+    QString text(int row) const { return view.model()->index(row, 0).data().toString(); }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (int row = 0; row < count(); ++row)
+            out << text(row);
+        return out;
+    }
+    int currentRow() const
+    {
+        return view.currentIndex().isValid() ? view.currentIndex().row() : -1;
+    }
+    QString currentText() const { return view.currentIndex().data().toString(); }
+    void setCurrentRow(int row) { view.setCurrentIndex(view.model()->index(row, 0)); }
+    QRect currentRect() const { return view.visualRect(view.currentIndex()); }
+};
+
+ShownList shownList(QWidget &window)
+{
+    return {*window.findChild<QListView *>(QStringLiteral("片段列表1"))};
+}
+
 } // namespace
 
 class TestSnippets : public QObject
@@ -83,6 +110,11 @@ private slots:
     void startingTemplateMusicFollowsNetMusicRules();
     void handAddedAndDamagedFiles();
     void importAndExportNumberClashes();
+    void damagedBytes_data();
+    void damagedBytes();
+    void listingReadsNoSnippet();
+    void longNameSavesAndDeletes();
+    void defaultFolderLinkedOutsideHome();
 
     // The window and the keys, on a real main window.
     void keysWhereverTheFocusIs_data();
@@ -96,6 +128,9 @@ private slots:
     void deleteUndoWhileOpenReorderRename();
     void damagedSnippetInTheWindow();
     void filesChangedByHandWhileOpen();
+    void nulSnippetNeverReachesThePost();
+    void fieldBombs_data();
+    void fieldBombs();
     void windowPositionRemembered();
 
 private:
@@ -250,7 +285,7 @@ void TestSnippets::saveRenameDeleteReorderSurviveReload()
     SnippetLibrary fresh(dir.path());
     QVERIFY(fresh.reload());
     QCOMPARE(names(fresh), (QStringList{"甲改", "丙", "乙"}));
-    QCOMPARE(fresh.entries()[2].text, QStringLiteral("<p>贰</p>"));
+    QCOMPARE(fresh.text(2).value(), QStringLiteral("<p>贰</p>"));
     QCOMPARE(readBytes(QDir(dir.path()).filePath(QStringLiteral("丙.html"))),
              QStringLiteral("<p>三</p>").toUtf8());
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("甲.html"))));
@@ -270,9 +305,10 @@ void TestSnippets::startingTemplatesOnFirstUseOnly()
     QVERIFY(library.reload());
     const QStringList shipped = names(library);
     QCOMPARE(shipped, (QStringList{"音画诗框", "居中图片配文字", "全屏DIV配音乐"}));
-    for (const SnippetEntry &e : library.entries()) {
-        QVERIFY2(e.usable(), qPrintable(e.problem));
-        QVERIFY(!snippetFields(e.text).isEmpty());
+    for (int i = 0; i < library.entries().size(); ++i) {
+        const platform::Result<QString> text = library.text(i);
+        QVERIFY2(text, qPrintable(library.entries()[i].problem));
+        QVERIFY(!snippetFields(*text).isEmpty());
     }
 
     // The member changes one and deletes another; the next start gives neither back.
@@ -283,7 +319,7 @@ void TestSnippets::startingTemplatesOnFirstUseOnly()
     SnippetLibrary next(folder);
     QVERIFY(next.reload());
     QCOMPARE(names(next), (QStringList{"音画诗框", "全屏DIV配音乐"}));
-    QCOMPARE(next.entries()[0].text, QStringLiteral("我的"));
+    QCOMPARE(next.text(0).value(), QStringLiteral("我的"));
 }
 
 void TestSnippets::startingTemplateMusicFollowsNetMusicRules()
@@ -298,7 +334,7 @@ void TestSnippets::startingTemplateMusicFollowsNetMusicRules()
         const int i = library.indexOf(QString::fromUtf8(name));
         QVERIFY(i >= 0);
         const QString filled =
-            fillSnippetFields(library.entries()[i].text, {{QStringLiteral("音乐地址"), address}});
+            fillSnippetFields(library.text(i).value(), {{QStringLiteral("音乐地址"), address}});
         QVERIFY2(filled.contains(player), qPrintable(filled));
         QVERIFY(!filled.contains(QLatin1String("${")));
     }
@@ -327,9 +363,8 @@ void TestSnippets::handAddedAndDamagedFiles()
     // The ordered one first, then the rest by file name; the missing one is left out.
     QCOMPARE(library.entries().first().name, QStringLiteral("b"));
     QVERIFY(library.indexOf(QStringLiteral("missing")) < 0);
-    const SnippetEntry hand = library.entries()[library.indexOf(QStringLiteral("手写"))];
-    QVERIFY(hand.usable());
-    QCOMPARE(hand.text, QStringLiteral("<p>手写</p>"));
+    QCOMPARE(library.text(library.indexOf(QStringLiteral("手写"))).value(),
+             QStringLiteral("<p>手写</p>"));
     QStringList damaged = {"坏", "大", "夹"};
 #ifdef Q_OS_UNIX
     damaged << "管道"
@@ -338,6 +373,7 @@ void TestSnippets::handAddedAndDamagedFiles()
     for (const QString &name : damaged) {
         const int i = library.indexOf(name);
         QVERIFY2(i >= 0, qPrintable(name));
+        QVERIFY2(!library.text(i), qPrintable(name));
         QVERIFY2(!library.entries()[i].usable(), qPrintable(name));
         QVERIFY(!library.entries()[i].problem.isEmpty());
     }
@@ -386,9 +422,9 @@ void TestSnippets::importAndExportNumberClashes()
     QCOMPARE(done, (QStringList{"新", "框 (3)", "框 (4)"}));
     QCOMPARE(in.failed.size(), 1);
     QVERIFY(in.failed.first().contains(QStringLiteral("坏.html")));
-    QCOMPARE(library.entries()[library.indexOf(QStringLiteral("框"))].text, QStringLiteral("mine"));
-    QStringList imported = {library.entries()[library.indexOf(QStringLiteral("框 (3)"))].text,
-                            library.entries()[library.indexOf(QStringLiteral("框 (4)"))].text};
+    QCOMPARE(library.text(library.indexOf(QStringLiteral("框"))).value(), QStringLiteral("mine"));
+    QStringList imported = {library.text(library.indexOf(QStringLiteral("框 (3)"))).value(),
+                            library.text(library.indexOf(QStringLiteral("框 (4)"))).value()};
     imported.sort();
     QCOMPARE(imported, (QStringList{"theirs", "theirs as text"}));
 
@@ -402,6 +438,156 @@ void TestSnippets::importAndExportNumberClashes()
     // "框" found its name taken and took the next number; "框 (2)" then found its own taken.
     QCOMPARE(readBytes(target.filePath(QStringLiteral("框 (2).html"))), QByteArray("mine"));
     QCOMPARE(readBytes(target.filePath(QStringLiteral("框 (2) (2).html"))), QByteArray("mine too"));
+}
+
+void TestSnippets::damagedBytes_data()
+{
+    // Bytes that would reach the post cut short or changed: refused with the reason, in the
+    // library, on import and through the window alike.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem"); // a word of the reason; empty when usable
+    QTest::addColumn<QString>("text");
+    QTest::newRow("NUL in the middle") << QByteArray("<p>a\0b</p>", 10) << "空字节" << QString();
+    QTest::newRow("NUL at the start") << QByteArray("\0<p>", 4) << "空字节" << QString();
+    QTest::newRow("UTF-8 cut at the end") << QByteArray("<p>caf\xC3") << "UTF-8" << QString();
+    QTest::newRow("Latin-1 at the end") << QByteArray("<p>caf\xE9") << "UTF-8" << QString();
+    QTest::newRow("Chinese cut at the end")
+        << QByteArray("<p>\xE9\x9F\xB3\xE7\x94") << "UTF-8" << QString();
+    QTest::newRow("Chinese whole")
+        << QByteArray("<p>\xE9\x9F\xB3\xE7\x94\xBB") << QString() << QStringLiteral("<p>音画");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF<p>") << QString() << "<p>";
+    QTest::newRow("empty") << QByteArray("") << QString() << QString();
+}
+
+void TestSnippets::damagedBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("片.html")), bytes));
+    QVERIFY(writeBytes(dir.filePath(SnippetLibrary::indexFileName()), "")); // no templates
+    SnippetLibrary library(dir.path());
+    QVERIFY(library.reload());
+    const int i = library.indexOf(QStringLiteral("片"));
+    QVERIFY(i >= 0);
+    const platform::Result<QString> read = library.text(i);
+    QCOMPARE(bool(read), problem.isEmpty());
+    if (read) {
+        QCOMPARE(*read, text);
+    } else {
+        QVERIFY2(read.error().message.contains(problem), qPrintable(read.error().message));
+        QCOMPARE(library.entries()[i].problem, read.error().message);
+        QVERIFY(!library.matches(i, QStringLiteral("p")));
+    }
+
+    // Imported elsewhere: the same refusal, and nothing of it in the other library.
+    QTemporaryDir other;
+    QVERIFY(writeBytes(other.filePath(SnippetLibrary::indexFileName()), ""));
+    SnippetLibrary into(other.path());
+    QVERIFY(into.reload());
+    const SnippetLibrary::Transfer t = into.importFrom(dir.path());
+    QCOMPARE(t.done.size(), problem.isEmpty() ? 1 : 0);
+    QCOMPARE(t.failed.size(), problem.isEmpty() ? 0 : 1);
+    if (!problem.isEmpty())
+        QVERIFY2(t.failed.first().contains(problem), qPrintable(t.failed.first()));
+
+    // Nor is a NUL ever saved as a snippet.
+    QVERIFY(!library.save(QStringLiteral("新"), QStringLiteral("a") + QChar(0), false));
+}
+
+void TestSnippets::listingReadsNoSnippet()
+{
+    // Listing takes names and sizes from the folder: a file whose bytes went bad after the
+    // listing is found out when it is read, not before.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("大.html"));
+    const QByteArray good(SnippetLibrary::MaxSnippetBytes, 'a');
+    QVERIFY(writeBytes(path, good));
+    QVERIFY(writeBytes(dir.filePath(SnippetLibrary::indexFileName()), ""));
+    SnippetLibrary library(dir.path());
+    QVERIFY(library.reload());
+    QVERIFY(library.entries()[0].usable());
+    QCOMPARE(library.entries()[0].size, qint64(good.size()));
+    QVERIFY(writeBytes(path, QByteArray(good).replace(100, 1, QByteArray(1, '\0'))));
+    QVERIFY(library.entries()[0].usable());
+    QVERIFY(library.matches(0, QStringLiteral("大"))); // by name: still no read
+    QVERIFY(library.entries()[0].usable());
+    QVERIFY(!library.text(0));
+    QVERIFY(!library.entries()[0].usable());
+
+    // A large text is not kept: read again, it is what the file holds now.
+    QVERIFY(writeBytes(path, good));
+    QVERIFY(library.reload());
+    QCOMPARE(library.text(0).value().size(), good.size());
+    QVERIFY(writeBytes(path, QByteArray(10, 'b')));
+    QCOMPARE(library.text(0).value(), QStringLiteral("bbbbbbbbbb"));
+    // A small one is: an unchanged library answers from memory.
+    QVERIFY(writeBytes(path, QByteArray(10, 'c')));
+    QCOMPARE(library.text(0).value(), QStringLiteral("bbbbbbbbbb"));
+    QVERIFY(library.isNameTaken(QStringLiteral("大")));
+    QVERIFY(!library.isNameTaken(QStringLiteral("小")));
+    // A file of the name's file name takes the name too.
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("小.html")), "x"));
+    QVERIFY(library.isNameTaken(QStringLiteral("小")));
+}
+
+void TestSnippets::longNameSavesAndDeletes()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath(SnippetLibrary::indexFileName()), ""));
+    SnippetLibrary library(dir.path());
+    QVERIFY(library.reload());
+    // 80 Chinese characters: 240 bytes of file name, the most a name may have.
+    const QString name(SnippetLibrary::MaxNameLength, QChar(0x97F3));
+    QVERIFY(library.save(name, QStringLiteral("<p>长</p>"), false));
+    const int i = library.indexOf(name);
+    QVERIFY(i >= 0);
+    const platform::Result<SnippetLibrary::Removed> removed = library.remove(i);
+    QVERIFY2(removed, removed ? "" : qPrintable(removed.error().message));
+    QVERIFY(!QFile::exists(dir.filePath(SnippetLibrary::fileNameFor(name))));
+    QVERIFY(library.restore(*removed));
+    QCOMPARE(library.text(library.indexOf(name)).value(), QStringLiteral("<p>长</p>"));
+    const platform::Result<SnippetLibrary::Removed> again = library.remove(library.indexOf(name));
+    QVERIFY(again);
+    SnippetLibrary::discard(*again);
+    QVERIFY(QDir(dir.filePath(QStringLiteral(".deleted"))).isEmpty());
+    QVERIFY(library.entries().isEmpty());
+}
+
+void TestSnippets::defaultFolderLinkedOutsideHome()
+{
+#ifdef Q_OS_UNIX
+    TemporaryHome home;
+    QTemporaryDir outside; // stands in for a system folder
+    const QString folder = SnippetLibrary::defaultFolder();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    QVERIFY(QFile::link(outside.path(), folder));
+
+    SnippetLibrary library;
+    const platform::Result<void> loaded = library.reload();
+    QVERIFY(!loaded);
+    QVERIFY2(loaded.error().message.contains(QStringLiteral("主文件夹以外")),
+             qPrintable(loaded.error().message));
+    QVERIFY(!library.save(QStringLiteral("一"), QStringLiteral("1"), false));
+    QVERIFY(QDir(outside.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+
+    // Inside the home, a link is the member's own arrangement and is followed.
+    QVERIFY(QFile::remove(folder));
+    const QString synced = QDir(home.path()).filePath(QStringLiteral("home/同步"));
+    QVERIFY(QDir().mkpath(synced));
+    QVERIFY(QFile::link(synced, folder));
+    QVERIFY(library.reload());
+    QVERIFY(QFile::exists(QDir(synced).filePath(SnippetLibrary::indexFileName())));
+    // Chosen, a folder anywhere is used.
+    SnippetLibrary chosen(outside.path());
+    QVERIFY(chosen.reload());
+    QVERIFY(chosen.save(QStringLiteral("一"), QStringLiteral("1"), false));
+#else
+    QSKIP("links to folders are a Unix matter here");
+#endif
 }
 
 SnippetLibraryWindow &TestSnippets::openLibraryWindow()
@@ -464,9 +650,7 @@ void TestSnippets::keysWhereverTheFocusIs()
     // A tool window counts as active with its main window: wait for the focus itself.
     QTRY_COMPARE(QApplication::focusWidget(), &child<QLineEdit>(w, "片段筛选1"));
     QCOMPARE(editor.text(), QByteArray("<p>one</p>\r\n<p>two</p>"));
-    QVERIFY(child<QListWidget>(w, "片段列表1")
-                .findItems(QStringLiteral("第一段"), Qt::MatchExactly)
-                .size() == 1);
+    QCOMPARE(shownList(w).texts().count(QStringLiteral("第一段")), 1);
 }
 
 void TestSnippets::menuItems()
@@ -551,16 +735,12 @@ void TestSnippets::filterAndEnterInsertAsOneUndoStep()
     editortest::reset(editor, "");
     QTest::keyClicks(&editor, "abc");
     SnippetLibraryWindow &w = openLibraryWindow();
-    QListWidget &list = child<QListWidget>(w, "片段列表1");
+    ShownList list = shownList(w);
     QLineEdit &filter = child<QLineEdit>(w, "片段筛选1");
 
     // By content, in Chinese: only 秋天 is left, and shown below the list.
     typeText(&filter, QStringLiteral("枫林"));
-    QStringList visible;
-    for (int i = 0; i < list.count(); ++i)
-        if (!list.item(i)->isHidden())
-            visible << list.item(i)->text();
-    QCOMPARE(visible, QStringList{"秋天"});
+    QCOMPARE(list.texts(), QStringList{"秋天"});
     QCOMPARE(child<QPlainTextEdit>(w, "片段代码1").toPlainText(),
              QStringLiteral("<p>停车坐爱枫林晚</p>"));
     QVERIFY(child<QPlainTextEdit>(w, "片段代码1").isReadOnly());
@@ -576,13 +756,13 @@ void TestSnippets::filterAndEnterInsertAsOneUndoStep()
     // By name, and the list's Enter and double-click insert too.
     filter.clear();
     typeText(&filter, QStringLiteral("春"));
-    QCOMPARE(list.currentItem()->text(), QStringLiteral("春天"));
-    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(list.currentText(), QStringLiteral("春天"));
+    QTest::keyClick(&list.view, Qt::Key_Return);
     QCOMPARE(editor.text(), gbk(QStringLiteral("abc<p>春眠不觉晓</p>")));
-    const QRect r = list.visualItemRect(list.currentItem());
+    const QRect r = list.currentRect();
     // As a user's double-click comes: a click, then the second press.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(list.view.viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(list.view.viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(editor.text(), gbk(QStringLiteral("abc<p>春眠不觉晓</p><p>春眠不觉晓</p>")));
     // No match: Enter inserts nothing.
     filter.clear();
@@ -671,22 +851,22 @@ void TestSnippets::deleteUndoWhileOpenReorderRename()
     QVERIFY(library.save(QStringLiteral("二"), QStringLiteral("2"), false));
 
     SnippetLibraryWindow &w = openLibraryWindow();
-    QListWidget &list = child<QListWidget>(w, "片段列表1");
+    ShownList list = shownList(w);
     auto click = [&](const char *name) {
         QTest::mouseClick(&child<QAbstractButton>(w, name), Qt::LeftButton);
     };
     list.setCurrentRow(shipped + 1); // 二
     click("上移按钮1");
-    QCOMPARE(list.currentItem()->text(), QStringLiteral("二"));
+    QCOMPARE(list.currentText(), QStringLiteral("二"));
     QCOMPARE(list.currentRow(), shipped);
     QVERIFY(!child<QAbstractButton>(w, "撤销删除按钮1").isEnabled());
 
     click("删除按钮1");
     QVERIFY(!QFile::exists(QDir(libraryFolder()).filePath(QStringLiteral("二.html"))));
-    QCOMPARE(list.findItems(QStringLiteral("二"), Qt::MatchExactly).size(), 0);
+    QVERIFY(!list.texts().contains(QStringLiteral("二")));
     QVERIFY(child<QAbstractButton>(w, "撤销删除按钮1").isEnabled());
     click("撤销删除按钮1");
-    QCOMPARE(list.item(shipped)->text(), QStringLiteral("二"));
+    QCOMPARE(list.text(shipped), QStringLiteral("二"));
     QCOMPARE(readBytes(QDir(libraryFolder()).filePath(QStringLiteral("二.html"))), QByteArray("2"));
 
     // Rename through its dialog.
@@ -701,11 +881,11 @@ void TestSnippets::deleteUndoWhileOpenReorderRename()
                                              QTest::keyClick(&box, Qt::Key_Return);
                                          });
     QVERIFY(renamed.opened);
-    QCOMPARE(list.item(shipped)->text(), QStringLiteral("贰/二"));
+    QCOMPARE(list.text(shipped), QStringLiteral("贰/二"));
 
     // Deleted, then the window closes: no 撤销 any more, and nothing kept aside.
     list.setCurrentRow(shipped + 1); // 一
-    QTest::keyClick(&list, Qt::Key_Delete);
+    QTest::keyClick(&list.view, Qt::Key_Delete);
     w.close();
     QVERIFY(QDir(libraryFolder() + QStringLiteral("/.deleted")).isEmpty());
     SnippetLibrary after;
@@ -724,15 +904,16 @@ void TestSnippets::damagedSnippetInTheWindow()
     auto &editor = m_fixture.editor();
     editortest::reset(editor, "x");
     SnippetLibraryWindow &w = openLibraryWindow();
-    QListWidget &list = child<QListWidget>(w, "片段列表1");
-    const QList<QListWidgetItem *> found =
-        list.findItems(QStringLiteral("坏"), Qt::MatchStartsWith);
-    QCOMPARE(found.size(), 1);
-    list.setCurrentItem(found.first());
-    QVERIFY(found.first()->text().contains(QStringLiteral("无法使用")));
+    ShownList list = shownList(w);
+    const int found = w.library().indexOf(QStringLiteral("坏")); // unfiltered: row is index
+    QVERIFY(found >= 0);
+    QCOMPARE(list.text(found), QStringLiteral("坏"));
+    // Known unusable once read, as it is shown.
+    list.setCurrentRow(found);
+    QVERIFY(list.text(found).contains(QStringLiteral("无法使用")));
     QVERIFY(child<QLabel>(w, "片段说明1").text().contains(QStringLiteral("UTF-8")));
     QVERIFY(!child<QAbstractButton>(w, "插入按钮1").isEnabled());
-    QTest::keyClick(&list, Qt::Key_Return);
+    QTest::keyClick(&list.view, Qt::Key_Return);
     QCOMPARE(m_fixture.messageBoxes.errors().size(), 1);
     QCOMPARE(editor.text(), QByteArray("x"));
 }
@@ -741,7 +922,7 @@ void TestSnippets::filesChangedByHandWhileOpen()
 {
     QVERIFY(m_fixture.open());
     SnippetLibraryWindow &w = openLibraryWindow();
-    QListWidget &list = child<QListWidget>(w, "片段列表1");
+    ShownList list = shownList(w);
     const int shipped = list.count();
     QVERIFY(shipped > 1);
     list.setCurrentRow(shipped - 1);
@@ -753,9 +934,78 @@ void TestSnippets::filesChangedByHandWhileOpen()
     QVERIFY(writeBytes(folder.filePath(QStringLiteral("朋友的.html")), "<p>朋友</p>"));
     w.open();
     QCOMPARE(list.count(), shipped - 1);
-    QCOMPARE(list.item(list.count() - 1)->text(), QStringLiteral("朋友的"));
+    QCOMPARE(list.text(list.count() - 1), QStringLiteral("朋友的"));
     list.setCurrentRow(list.count() - 1);
     QCOMPARE(child<QPlainTextEdit>(w, "片段代码1").toPlainText(), QStringLiteral("<p>朋友</p>"));
+}
+
+void TestSnippets::nulSnippetNeverReachesThePost()
+{
+    QVERIFY(m_fixture.open());
+    SnippetLibrary library;
+    QVERIFY(library.reload());
+    QVERIFY(writeBytes(QDir(libraryFolder()).filePath(QStringLiteral("空字节.html")),
+                       QByteArray("<p>a\0b</p>", 10)));
+    auto &editor = m_fixture.editor();
+    editortest::reset(editor, "x");
+    SnippetLibraryWindow &w = openLibraryWindow();
+    const int index = w.library().indexOf(QStringLiteral("空字节"));
+    QVERIFY(index >= 0);
+    QVERIFY(!w.insert(index));
+    QCOMPARE(editor.text(), QByteArray("x"));
+    QCOMPARE(m_fixture.messageBoxes.errors().size(), 1);
+    QVERIFY(m_fixture.messageBoxes.errors().first().contains(QStringLiteral("空字节")));
+    QVERIFY(shownList(w).text(index).contains(QStringLiteral("无法使用")));
+}
+
+void TestSnippets::fieldBombs_data()
+{
+    // Fields past the most one dialog asks for: the text goes in as it stands, and the window
+    // says so. Up to it, one dialog that scrolls rather than outgrowing the screen.
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("one") << 1 << true;
+    QTest::newRow("the most asked") << int(MaxAskedFields) << true;
+    QTest::newRow("one more") << int(MaxAskedFields) + 1 << false;
+    QTest::newRow("a megabyte of fields") << 139808 << false;
+}
+
+void TestSnippets::fieldBombs()
+{
+    QFETCH(int, fields);
+    QFETCH(bool, asked);
+    QVERIFY(m_fixture.open());
+    QString text;
+    for (int i = 0; i < fields; ++i)
+        text += QStringLiteral("${%1}").arg(i, 0, 36);
+    QVERIFY(SnippetLibrary().reload()); // makes the folder
+    QVERIFY(writeBytes(QDir(libraryFolder()).filePath(QStringLiteral("炸.html")), text.toUtf8()));
+    auto &editor = m_fixture.editor();
+    editortest::reset(editor, "");
+    SnippetLibraryWindow &w = openLibraryWindow();
+    const int index = w.library().indexOf(QStringLiteral("炸"));
+    QVERIFY(index >= 0);
+
+    int boxes = 0;
+    int height = 0;
+    const ModalRun run = runWhileModal<SnippetFieldsDialog>(
+        [&] { QCOMPARE(w.insert(index), true); },
+        [&](SnippetFieldsDialog &d) {
+            boxes = int(d.findChildren<QLineEdit *>().size());
+            height = d.height();
+            for (QLineEdit *box : d.findChildren<QLineEdit *>())
+                box->setText(QStringLiteral("v"));
+            QTest::keyClick(&child<QLineEdit>(d, "字段1"), Qt::Key_Return);
+        });
+    QCOMPARE(run.opened, asked);
+    if (asked) {
+        QCOMPARE(boxes, fields);
+        QVERIFY2(height <= 600, qPrintable(QString::number(height)));
+        QCOMPARE(editor.text(), QByteArray(fields, 'v'));
+    } else {
+        QCOMPARE(editor.text(), text.toUtf8());
+        QVERIFY(child<QLabel>(w, "片段说明1").text().contains(QStringLiteral("按原样插入")));
+    }
 }
 
 void TestSnippets::windowPositionRemembered()

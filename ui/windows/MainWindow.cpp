@@ -322,7 +322,7 @@ bool MainWindow::openFile(const QString &path)
     }
     // Undecodable bytes would become replacement characters, and a save would write those
     // over the original: the user decides before the editor's text is replaced.
-    if (opened->undecodable > 0 &&
+    if (opened->isDoubtful() &&
         !m_services.messageBoxes.askToOpen(QStringLiteral("打开文件"),
                                            undecodableQuestion(absolute, *opened)))
         return false;

@@ -8,9 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int MaxFormHeight = 420;
 
 constexpr Qt::WindowFlags DialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -75,21 +79,33 @@ SnippetFieldsDialog::SnippetFieldsDialog(const QString &snippetName,
     setObjectName(QStringLiteral("填写片段"));
     setWindowModality(Qt::ApplicationModal);
 
-    auto *form = new QFormLayout;
+    // The boxes scroll inside a window that fits the screen, however many fields there are.
+    auto *page = new QWidget;
+    auto *form = new QFormLayout(page);
     for (int i = 0; i < fields.size(); ++i) {
-        auto *box = new QLineEdit(fields[i].defaultValue, this);
+        auto *box = new QLineEdit(fields[i].defaultValue, page);
         box->setObjectName(QStringLiteral("字段%1").arg(i + 1));
         box->setAccessibleName(fields[i].name);
         box->setMinimumWidth(360);
-        auto *label = new QLabel(fields[i].name + QStringLiteral("："), this);
+        auto *label = new QLabel(fields[i].name + QStringLiteral("："), page);
         label->setBuddy(box);
         form->addRow(label, box);
         m_boxes << box;
     }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("字段区1"));
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as the fields need, up to MaxFormHeight; past that the form scrolls.
+    const QSize wanted = page->sizeHint();
+    scroll->setMinimumWidth(wanted.width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(qMin(wanted.height(), MaxFormHeight));
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(scroll);
     layout->addWidget(okCancelButtons(this, QStringLiteral("插入")));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    resize(minimumSizeHint());
     if (!m_boxes.isEmpty()) {
         m_boxes.first()->setFocus();
         m_boxes.first()->selectAll();

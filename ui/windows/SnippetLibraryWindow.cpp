@@ -1,6 +1,7 @@
 #include "SnippetLibraryWindow.h"
 
 #include "SnippetDialogs.h"
+#include "SnippetListModel.h"
 #include "platform/EightBitText.h"
 #include "platform/FolderDialog.h"
 #include "platform/MessageBoxes.h"
@@ -17,7 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -27,10 +28,6 @@
 namespace {
 
 const QString Caption = QStringLiteral("我的片段");
-
-// The item's index in the library and its name, which the list keeps beside the shown text.
-constexpr int IndexRole = Qt::UserRole;
-constexpr int NameRole = Qt::UserRole + 1;
 
 QPushButton *button(const QString &text, const char *designName, QWidget *parent)
 {
@@ -59,7 +56,14 @@ SnippetLibraryWindow::SnippetLibraryWindow(platform::ScintillaEditor &editor,
     m_filter->setClearButtonEnabled(true);
     m_filter->installEventFilter(this);
 
-    m_list = new QListWidget(this);
+    m_model = new SnippetListModel(m_library, this);
+    m_shown = new SnippetFilterModel(m_library, this);
+    m_shown->setSourceModel(m_model);
+    m_list = new QListView(this);
+    m_list->setModel(m_shown);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one height: the view never asks for the size of rows it does not show.
+    m_list->setUniformItemSizes(true);
     m_list->setObjectName(QStringLiteral("片段列表1"));
     m_list->setAccessibleName(QStringLiteral("片段列表"));
     m_list->installEventFilter(this);
@@ -104,9 +108,9 @@ SnippetLibraryWindow::SnippetLibraryWindow(platform::ScintillaEditor &editor,
     connect(m_filter, &QLineEdit::textChanged, this, &SnippetLibraryWindow::applyFilter);
     connect(m_filter, &QLineEdit::returnPressed, this,
             &SnippetLibraryWindow::insertSelectedOrFirst);
-    connect(m_list, &QListWidget::currentRowChanged, this, &SnippetLibraryWindow::showSelected);
-    connect(m_list, &QListWidget::itemDoubleClicked, this,
-            &SnippetLibraryWindow::insertSelectedOrFirst);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &SnippetLibraryWindow::showSelected);
+    connect(m_list, &QListView::doubleClicked, this, &SnippetLibraryWindow::insertSelectedOrFirst);
     connect(m_insert, &QPushButton::clicked, this, &SnippetLibraryWindow::insertSelectedOrFirst);
     connect(m_rename, &QPushButton::clicked, this, &SnippetLibraryWindow::renameSelected);
     connect(m_delete, &QPushButton::clicked, this, &SnippetLibraryWindow::deleteSelected);
@@ -152,74 +156,50 @@ void SnippetLibraryWindow::reload(const QString &select)
 void SnippetLibraryWindow::fillList(const QString &select)
 {
     // By name: the library may have been read afresh since the list was filled.
-    const QListWidgetItem *current = m_list->currentItem();
-    const QString keep = select.isEmpty() && current ? current->data(NameRole).toString() : select;
-    QSignalBlocker blocker(m_list);
-    m_list->clear();
-    const QList<SnippetEntry> &entries = m_library.entries();
-    for (int i = 0; i < entries.size(); ++i) {
-        const SnippetEntry &e = entries[i];
-        auto *item = new QListWidgetItem(
-            e.usable() ? e.name : QStringLiteral("%1（无法使用）").arg(e.name), m_list);
-        item->setData(IndexRole, i);
-        item->setData(NameRole, e.name);
-        if (!e.usable()) {
-            item->setToolTip(e.problem);
-            item->setForeground(QColor(0xb0, 0x00, 0x00));
-        }
-        if (e.name == keep)
-            m_list->setCurrentItem(item);
-    }
-    blocker.unblock();
+    const QString keep = select.isEmpty()
+                             ? m_list->currentIndex().data(SnippetListModel::NameRole).toString()
+                             : select;
+    m_model->reset();
+    const int index = keep.isEmpty() ? -1 : m_library.indexOf(keep);
+    if (index >= 0)
+        m_list->setCurrentIndex(m_shown->mapFromSource(m_model->index(index)));
     applyFilter();
 }
 
 void SnippetLibraryWindow::applyFilter()
 {
-    const QString filter = m_filter->text().trimmed();
-    const QList<SnippetEntry> &entries = m_library.entries();
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        const int index = item->data(IndexRole).toInt();
-        if (index >= entries.size())
-            continue;
-        const SnippetEntry &e = entries[index];
-        item->setHidden(!filter.isEmpty() && !e.name.contains(filter, Qt::CaseInsensitive) &&
-                        !e.text.contains(filter, Qt::CaseInsensitive));
-    }
-    // The selection follows the filter: a hidden current item gives way to the first match.
-    QListWidgetItem *current = m_list->currentItem();
-    if (!current || current->isHidden()) {
-        const int first = firstVisibleRow();
-        m_list->setCurrentRow(first);
-    }
+    m_shown->setWords(m_filter->text().trimmed());
+    // The selection follows the filter: a hidden current row gives way to the first match.
+    if (!m_list->currentIndex().isValid())
+        selectRow(0);
     showSelected();
 }
 
-int SnippetLibraryWindow::firstVisibleRow() const
+void SnippetLibraryWindow::selectRow(int row)
 {
-    for (int row = 0; row < m_list->count(); ++row)
-        if (!m_list->item(row)->isHidden())
-            return row;
-    return -1;
+    if (row >= 0 && row < m_shown->rowCount())
+        m_list->setCurrentIndex(m_shown->index(row, 0));
+    else
+        m_list->setCurrentIndex(QModelIndex());
 }
 
 int SnippetLibraryWindow::indexAtRow(int row) const
 {
-    const QListWidgetItem *item = m_list->item(row);
-    if (!item || item->isHidden())
+    if (row < 0 || row >= m_shown->rowCount())
         return -1;
-    const int index = item->data(IndexRole).toInt();
+    const QModelIndex shown = m_shown->index(row, 0);
+    const int index = m_shown->mapToSource(shown).row();
     // Only while the list shows the library as it is.
-    if (index >= m_library.entries().size() ||
-        m_library.entries()[index].name != item->data(NameRole).toString())
+    if (index < 0 || index >= m_library.entries().size() ||
+        m_library.entries()[index].name != shown.data(SnippetListModel::NameRole).toString())
         return -1;
     return index;
 }
 
 int SnippetLibraryWindow::selectedIndex() const
 {
-    return indexAtRow(m_list->currentRow());
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? indexAtRow(current.row()) : -1;
 }
 
 void SnippetLibraryWindow::showSelected()
@@ -231,8 +211,13 @@ void SnippetLibraryWindow::showSelected()
                  ? QStringLiteral("还没有片段：在编辑框里选中代码，右键选“存为片段...”。")
                  : QStringLiteral("没有符合筛选的片段。"));
     } else {
+        // Read now, as it is shown: a file that turns out unusable is marked in the list.
+        const bool wasUsable = m_library.entries()[index].usable();
+        const platform::Result<QString> text = m_library.text(index);
         const SnippetEntry &e = m_library.entries()[index];
-        m_code->setPlainText(e.text);
+        if (wasUsable && !e.usable())
+            m_model->rowChanged(index);
+        m_code->setPlainText(text ? *text : QString());
         tell(e.usable()
                  ? QString()
                  : QStringLiteral("「%1」（%2）无法使用：%3").arg(e.name, e.fileName, e.problem));
@@ -256,7 +241,7 @@ void SnippetLibraryWindow::insertSelectedOrFirst()
 {
     int index = selectedIndex();
     if (index < 0)
-        index = indexAtRow(firstVisibleRow());
+        index = indexAtRow(0);
     if (index >= 0)
         insert(index);
 }
@@ -265,22 +250,30 @@ bool SnippetLibraryWindow::insert(int index)
 {
     if (index < 0 || index >= m_library.entries().size())
         return false;
-    const SnippetEntry entry = m_library.entries()[index];
-    if (!entry.usable()) {
+    const QString name = m_library.entries()[index].name;
+    const platform::Result<QString> read = m_library.text(index);
+    if (!read) {
+        m_model->rowChanged(index); // marked, now that it is known
         m_messageBoxes.showError(
-            Caption, QStringLiteral("「%1」无法插入：%2").arg(entry.name, entry.problem));
+            Caption, QStringLiteral("「%1」无法插入：%2").arg(name, read.error().message));
         return false;
     }
-    QMap<QString, QString> values;
-    const QList<SnippetField> fields = snippetFields(entry.text);
-    if (!fields.isEmpty()) {
-        SnippetFieldsDialog dialog(entry.name, fields, this);
+    QString text = *read;
+    const QList<SnippetField> fields = snippetFields(text, MaxAskedFields + 1);
+    if (fields.size() > MaxAskedFields) {
+        // No one fills in hundreds of boxes: the text goes in as it stands, fields and all.
+        tell(QStringLiteral("「%1」的字段超过 %2 个，没有逐个询问，按原样插入了。")
+                 .arg(name)
+                 .arg(MaxAskedFields));
+    } else if (!fields.isEmpty()) {
+        SnippetFieldsDialog dialog(name, fields, this);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        values = dialog.values();
+        text = fillSnippetFields(text, dialog.values());
+    } else {
+        text = fillSnippetFields(text, {});
     }
-    const platform::Result<QByteArray> bytes =
-        platform::toEightBit(fillSnippetFields(entry.text, values));
+    const platform::Result<QByteArray> bytes = platform::toEightBit(text);
     if (!bytes) {
         m_messageBoxes.showError(Caption, bytes.error().message);
         return false;
@@ -324,14 +317,11 @@ void SnippetLibraryWindow::saveFromEditor()
     const QString name = dialog.name();
     bool replace = false;
     const int existing = m_library.indexOf(name);
-    const bool taken =
-        existing >= 0 ||
-        platform::lookAtEntry(QDir(m_library.folder()).filePath(SnippetLibrary::fileNameFor(name)))
-                .kind != platform::EntryKind::Missing;
-    if (taken) {
+    if (m_library.isNameTaken(name)) {
         QString question =
             QStringLiteral("已有名为「%1」的片段。要用现在的代码替换它吗？").arg(name);
-        if (existing >= 0 && !m_library.entries()[existing].usable())
+        // Read now, so that a file that cannot be used is known before it is replaced.
+        if (existing >= 0 && !m_library.text(existing))
             question +=
                 QStringLiteral("\n\n这个片段的文件现在无法使用（%1），替换后原来的文件就没有了。")
                     .arg(m_library.entries()[existing].problem);
@@ -370,7 +360,7 @@ void SnippetLibraryWindow::deleteSelected()
     const int index = selectedIndex();
     if (index < 0)
         return;
-    const int row = m_list->currentRow();
+    const int row = m_list->currentIndex().row();
     const platform::Result<SnippetLibrary::Removed> removed = m_library.remove(index);
     if (!removed) {
         m_messageBoxes.showError(Caption, removed.error().message);
@@ -379,10 +369,8 @@ void SnippetLibraryWindow::deleteSelected()
     m_removed << *removed;
     fillList(QString());
     // The next one takes the deleted one's place.
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(qMin(row, m_list->count() - 1));
-    if (m_list->currentItem() && m_list->currentItem()->isHidden())
-        m_list->setCurrentRow(firstVisibleRow());
+    selectRow(qMin(row, m_shown->rowCount() - 1));
+    showSelected();
     tell(QStringLiteral("已删除「%1」。关闭窗口之前可以撤销。").arg(removed->entry.name));
     updateButtons();
 }

@@ -8,9 +8,11 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
+class SnippetFilterModel;
+class SnippetListModel;
 
 namespace platform {
 class FolderDialog;
@@ -58,9 +60,9 @@ private:
     void applyFilter();
     void showSelected();
     void updateButtons();
-    int indexAtRow(int row) const; // in the library, -1 for none
+    int indexAtRow(int row) const; // a row of the filtered list; in the library, -1 for none
     int selectedIndex() const;
-    int firstVisibleRow() const; // -1 for none
+    void selectRow(int row);
     void insertSelectedOrFirst();
     void renameSelected();
     void deleteSelected();
@@ -80,8 +82,10 @@ private:
     QList<SnippetLibrary::Removed> m_removed; // newest last
     bool m_placed = false;
 
+    SnippetListModel *m_model = nullptr;
+    SnippetFilterModel *m_shown = nullptr;
     QLineEdit *m_filter = nullptr;
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
     QPlainTextEdit *m_code = nullptr;
     QLabel *m_note = nullptr;
     QPushButton *m_insert = nullptr;
