@@ -762,10 +762,14 @@ void TestSnippets::windowPositionRemembered()
 {
     QVERIFY(m_fixture.open());
     SnippetLibraryWindow &w = openLibraryWindow();
-    w.move(w.pos() + QPoint(37, 23));
+    // Within the screen: a place partly off it is not taken again.
+    w.move(w.pos() - QPoint(37, 23));
     const QPoint moved = w.pos();
     w.close();
-    QCOMPARE(platform::settings::snippetWindowPosition().stored(), std::optional<QPoint>(moved));
+    const std::optional<QRect> kept =
+        platform::settings::toolWindowPlace(QStringLiteral("snippets")).stored();
+    QVERIFY(kept);
+    QCOMPARE(kept->topLeft(), moved);
 
     SnippetLibraryWindow again(m_fixture.editor(), m_fixture.messageBoxes, m_fixture.folderDialog,
                                m_fixture.window.get());

@@ -2,19 +2,17 @@
 
 #include "platform/ScintillaEditor.h"
 #include "platform/Settings.h"
+#include "ui/design/ToolWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShortcut>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -62,7 +60,9 @@ FindReplace::FindReplace(platform::ScintillaEditor &editor, QWidget *mainWindow)
 {
     setObjectName(QStringLiteral("查找窗口"));
     buildWidgets();
-    wireKeys();
+    // Its keys are commands (ui/design/Commands.h) that the main window gives it.
+    if (mainWindow)
+        ToolWindows::of(*mainWindow).add(*this, QStringLiteral("find"));
     loadHistory();
     m_editor.setBoxIndicator(MatchIndicator, MatchColour, 70, 200);
     m_editor.setBoxIndicator(ScopeIndicator, ScopeColour, 40, 0);
@@ -169,27 +169,6 @@ void FindReplace::buildWidgets()
     connect(m_findBox, &QComboBox::editTextChanged, this, [this] { search(true); });
 }
 
-void FindReplace::wireKeys()
-{
-    // Ctrl+F, Ctrl+H and F3 are the main window's: Qt keeps a window's shortcuts working while
-    // a tool window of its own is active, and the same keys here would make them ambiguous.
-    const struct
-    {
-        QKeySequence keys;
-        void (FindReplace::*action)();
-    } keys[] = {
-        {QKeySequence(Qt::Key_Return), &FindReplace::findNext},
-        {QKeySequence(Qt::Key_Enter), &FindReplace::findNext},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Return), &FindReplace::findPrevious},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Enter), &FindReplace::findPrevious},
-        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return), &FindReplace::replaceAll},
-        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Enter), &FindReplace::replaceAll},
-        {QKeySequence(Qt::Key_Escape), &FindReplace::closeAndReturn},
-    };
-    for (const auto &k : keys)
-        connect(new QShortcut(k.keys, this), &QShortcut::activated, this, k.action);
-}
-
 void FindReplace::openFind()
 {
     open(false);
@@ -282,18 +261,8 @@ void FindReplace::closeEvent(QCloseEvent *e)
     m_editor.setFocus(Qt::OtherFocusReason);
 }
 
-void FindReplace::showEvent(QShowEvent *e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        placeBesideEditor();
-    }
-    QWidget::showEvent(e);
-}
-
 void FindReplace::hideEvent(QHideEvent *e)
 {
-    platform::settings::findWindowPosition().set(pos());
     remember(m_findBox->currentText());
     cancelSearch();
     m_refreshTimer.stop();
@@ -303,27 +272,6 @@ void FindReplace::hideEvent(QHideEvent *e)
     releaseText();
     m_resultsVersion = 0;
     QWidget::hideEvent(e);
-}
-
-void FindReplace::placeBesideEditor()
-{
-    adjustSize();
-    const std::optional<QPoint> remembered = platform::settings::findWindowPosition().stored();
-    if (remembered && QGuiApplication::screenAt(*remembered + QPoint(20, 20))) {
-        move(*remembered);
-        return;
-    }
-    // Right of the main window where the screen has room, else over the editor's top right.
-    if (m_mainWindow) {
-        const QRect main = m_mainWindow->frameGeometry();
-        const QScreen *screen = m_mainWindow->screen();
-        const QPoint right = main.topRight() + QPoint(8, 0);
-        if (screen && screen->availableGeometry().contains(QRect(right, size()))) {
-            move(right);
-            return;
-        }
-    }
-    move(m_editor.mapToGlobal(QPoint(std::max(0, m_editor.width() - width() - 24), 8)));
 }
 
 SearchOptions FindReplace::options() const

@@ -69,7 +69,6 @@ public:
     void setBackgroundFrom(qint64 bytes) { m_backgroundFrom = bytes; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -88,9 +87,7 @@ public:
 
 private:
     void buildWidgets();
-    void wireKeys();
     void open(bool replace);
-    void placeBesideEditor();
     SearchOptions options() const;
     void updateScopeOption();
     bool scope(long &start, long &end) const;
@@ -169,5 +166,4 @@ private:
     QTimer m_markTimer;
     size_t m_marked = 0;
     QTimer m_refreshTimer; // re-counts when typing in the editor pauses
-    bool m_placed = false;
 };
