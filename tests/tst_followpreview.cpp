@@ -549,6 +549,8 @@ void TestFollowPreview::escInTheMainWindowClosesItFirst()
 {
     QVERIFY(openFollow());
     QPointer<FollowPreviewWindow> window = follow();
+    m_fixture.window->activateWindow();
+    editor().setFocus();
     QTRY_VERIFY(keyboardFocusInEditor());
     QTest::keyClick(&editor(), Qt::Key_Escape);
     QTRY_VERIFY(!window);
