@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private slots:
     void focusReturnsToTheOpener_data();
     void focusReturnsToTheOpener();
     void focusReturnsAfterTheDraftList();
+    void focusReturnsAfterASmallDialog();
     void placedBesideOnTheScreen_data();
     void placedBesideOnTheScreen();
 };
@@ -226,6 +228,21 @@ void TestToolWindows::focusReturnsAfterTheDraftList()
     const ModalRun run = runWhileModal<DraftListWindow>(
         [this] { main().commands().action(Command::RestoreDraft)->trigger(); },
         [](DraftListWindow &list) { QTest::keyClick(&list, Qt::Key_Escape); });
+    QVERIFY(run.opened);
+    QVERIFY(!run.leftOpen);
+    QTRY_COMPARE(QApplication::activeWindow(), &main());
+    QTRY_COMPARE(QApplication::focusWidget(), from);
+}
+
+void TestToolWindows::focusReturnsAfterASmallDialog()
+{
+    QVERIFY(f.open());
+    QWidget *from = f.control("保存文本1");
+    from->setFocusPolicy(Qt::StrongFocus);
+    QVERIFY(focusIn(from));
+    const ModalRun run =
+        runWhileModal<QDialog>([this] { main().commands().action(Command::NetMusic)->trigger(); },
+                               [](QDialog &dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     QVERIFY(run.opened);
     QVERIFY(!run.leftOpen);
     QTRY_COMPARE(QApplication::activeWindow(), &main());

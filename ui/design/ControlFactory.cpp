@@ -1,5 +1,7 @@
 #include "ControlFactory.h"
 
+#include "ToolWindows.h"
+
 #include "platform/CapturedTextBox.h"
 #include "platform/ScintillaEditor.h"
 #include "ui/widgets/CaptionedPictureButton.h"
@@ -300,6 +302,7 @@ void setUpSmallDialog(QDialog &dialog, const QString &title, const QString &desi
     dialog.setWindowTitle(title);
     dialog.setObjectName(designName);
     dialog.setWindowModality(Qt::ApplicationModal);
+    ToolWindows::returnFocusOnClose(dialog);
 }
 
 QLabel *messageLine(const QString &text, const QString &designName, QWidget *parent)

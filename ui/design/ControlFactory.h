@@ -39,6 +39,7 @@ QDialogButtonBox *okCancelButtons(QDialog *dialog, const QString &okText = QStri
 // a close box), then setUpSmallDialog() for the title, the design name and application
 // modality; messageLine() for a quiet line of explanation; refusalLabel() for the reason what
 // was entered is refused, in the one colour of trouble (troubleStyle(), also for status lines).
+// When such a dialog closes, the window that opened it is active again.
 constexpr Qt::WindowFlags SmallDialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 void setUpSmallDialog(QDialog &dialog, const QString &title, const QString &designName);

@@ -21,7 +21,48 @@ bool whollyOnAScreen(const QRect &frame)
     });
 }
 
+// Gives the activation back to the window that had it when a dialog showed.
+class FocusReturn : public QObject
+{
+public:
+    explicit FocusReturn(QWidget &dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        auto *dialog = static_cast<QWidget *>(watched);
+        switch (e->type()) {
+        case QEvent::Show:
+            if (!e->spontaneous() && QApplication::activeWindow() != dialog)
+                m_opener = QApplication::activeWindow();
+            break;
+        case QEvent::WindowDeactivate:
+            // Hiding deactivates the window before the hide event comes.
+            m_activeWhenHidden = dialog->testAttribute(Qt::WA_WState_Hidden);
+            break;
+        case QEvent::Hide:
+            // At once, before whatever the dialog's caller activates next.
+            if (!e->spontaneous() && m_activeWhenHidden && m_opener && m_opener->isVisible())
+                m_opener->activateWindow();
+            m_activeWhenHidden = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_opener;
+    bool m_activeWhenHidden = false;
+};
+
 } // namespace
+
+void ToolWindows::returnFocusOnClose(QWidget &dialog)
+{
+    new FocusReturn(dialog);
+}
 
 ToolWindows::ToolWindows(QWidget &mainWindow) : QObject(&mainWindow), m_main(mainWindow)
 {

@@ -30,6 +30,10 @@ public:
     // it there unless the tool window chose another one.
     void add(QWidget &window, const QString &name);
 
+    // For a dialog that is no tool window: when it closes while active, the window that was
+    // active when it showed is active again (the widget that had the focus there has it back).
+    static void returnFocusOnClose(QWidget &dialog);
+
     // The open tool windows, the one used (shown or activated) last at the end.
     QList<QWidget *> openWindows() const;
     // Closes the open tool window used last; false when none is open.
