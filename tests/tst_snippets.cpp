@@ -637,6 +637,8 @@ void TestSnippets::fieldsDialogDefaultsTabAndEsc()
         [&](SnippetFieldsDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
     QVERIFY(run.opened);
     QCOMPARE(editor.text(), QByteArray());
+    // 我的片段, which asked, is the active window again: a second Esc puts it away.
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
 
     QString firstDefault, secondDefault;
     QWidget *afterTab = nullptr;
