@@ -1,6 +1,6 @@
 #include "BrowserModule.h"
 
-#include "webengine/StartWarnings.h"
+#include "BrowserStartWarnings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -94,11 +95,7 @@ inline SettingValue<int> editorZoom()
             [](const int &points) { return points >= -10 && points <= 20; }};
 }
 
-// Where the find window was last, and the last searches, newest first.
-inline SettingValue<QPoint> findWindowPosition()
-{
-    return {QStringLiteral("find/windowPosition")};
-}
+// The last searches of the find window, newest first.
 inline SettingValue<QStringList> findHistory()
 {
     return {QStringLiteral("find/history")};
@@ -136,17 +133,11 @@ inline SettingValue<QString> forumSoftware()
             [](const QString &name) { return name == QLatin1String("DiscuzX"); }};
 }
 
-// Where the follow preview window was and how large, as QWidget::saveGeometry() keeps it;
-// none until it has been closed once.
-inline SettingValue<QByteArray> followPreviewGeometry()
+// Where a tool window (查找, 我的片段, 跟随预览, ...) was last, by its name: its frame's top
+// left corner and its size; none until it has been closed once.
+inline SettingValue<QRect> toolWindowPlace(const QString &window)
 {
-    return {QStringLiteral("followPreview/geometry"), QByteArray()};
-}
-
-// Where the 我的片段 window was last; none until it has been closed once.
-inline SettingValue<QPoint> snippetWindowPosition()
-{
-    return {QStringLiteral("snippets/windowPosition")};
+    return {QStringLiteral("toolWindows/%1").arg(window)};
 }
 
 } // namespace settings

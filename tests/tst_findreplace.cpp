@@ -534,7 +534,8 @@ void TestFindReplace::historyKeptInSettings()
     QCOMPARE(items, expected);
 
     // A window made later offers the same history, and the place where this one was.
-    finder().move(finder().pos() + QPoint(30, 20));
+    // (Moved within the screen and off the main window, or it goes beside it again.)
+    finder().move(finder().pos() + QPoint(30, 0));
     const QPoint place = finder().pos();
     finder().closeAndReturn();
     FindReplace later(editor, f.window.get());

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -118,8 +119,8 @@ private slots:
     void stuckPageIsReportedAndTheNextRefreshRecovers();
     void newWindowLinksOpenInTheUsersBrowser();
     void placeIsRememberedAcrossAReopen();
-    void placedBesideTheMainWindow_data();
-    void placedBesideTheMainWindow();
+    void f12InItClosesItAndTheFocusGoesBack();
+    void escInTheMainWindowClosesItFirst();
     void closesWithTheMainWindow();
 
 private:
@@ -570,34 +571,37 @@ void TestFollowPreview::placeIsRememberedAcrossAReopen()
     QTRY_COMPARE(follow()->geometry(), place);
     QTest::keyClick(&editor(), Qt::Key_F12);
     QTRY_VERIFY(!follow());
-    QVERIFY(!platform::settings::followPreviewGeometry().get().isEmpty());
+    QVERIFY(platform::settings::toolWindowPlace(QStringLiteral("followPreview")).stored());
 
     QTest::keyClick(&editor(), Qt::Key_F12);
     QTRY_VERIFY(follow() && follow()->isVisible());
     QTRY_COMPARE(follow()->geometry(), place);
 }
 
-void TestFollowPreview::placedBesideTheMainWindow_data()
+void TestFollowPreview::f12InItClosesItAndTheFocusGoesBack()
 {
-    QTest::addColumn<QRect>("mainFrame");
-    QTest::addColumn<QPoint>("expected");
-    // On a 1600 x 1000 screen, a 400 x 500 window.
-    QTest::newRow("room on the right") << QRect(100, 50, 750, 500) << QPoint(850, 50);
-    QTest::newRow("room on the left only") << QRect(700, 50, 750, 500) << QPoint(300, 50);
-    QTest::newRow("no room: over it, at its right edge")
-        << QRect(300, 50, 1000, 500) << QPoint(900, 50);
-    QTest::newRow("kept on the screen") << QRect(100, 700, 750, 500) << QPoint(850, 500);
+    QVERIFY(openFollow());
+    QPointer<FollowPreviewWindow> window = follow();
+    // The member clicks into it (the pointer is over it), then presses F12 there.
+    QCursor::setPos(window->frameGeometry().center());
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window.data());
+    QTest::keyClick(window, Qt::Key_F12);
+    QTRY_VERIFY(!window);
+    QTRY_VERIFY(keyboardFocusInEditor());
+    QVERIFY(m_fixture.window->isVisible());
 }
 
-void TestFollowPreview::placedBesideTheMainWindow()
+void TestFollowPreview::escInTheMainWindowClosesItFirst()
 {
-    QFETCH(QRect, mainFrame);
-    QFETCH(QPoint, expected);
-    const QRect screen(0, 0, 1600, 1000);
-    const QRect place = FollowPreviewWindow::placeBeside(mainFrame, QSize(400, 500), screen);
-    QCOMPARE(place.topLeft(), expected);
-    QCOMPARE(place.size(), QSize(400, 500));
-    QVERIFY(screen.contains(place));
+    QVERIFY(openFollow());
+    QPointer<FollowPreviewWindow> window = follow();
+    m_fixture.window->activateWindow();
+    editor().setFocus();
+    QTRY_VERIFY(keyboardFocusInEditor());
+    QTest::keyClick(&editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!window);
+    QVERIFY(m_fixture.window->isVisible());
 }
 
 void TestFollowPreview::closesWithTheMainWindow()

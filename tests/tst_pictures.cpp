@@ -1,6 +1,6 @@
 // The pictures the program draws and its icon sizes are decoded at build time; they must be
 // the committed files' pixels exactly, and reading them must load no image plugin.
-#include "ui/design/Pictures.h"
+#include "ui/widgets/Pictures.h"
 #include "ui/windows/MainWindowDesign.h"
 
 #include <QDir>

@@ -15,10 +15,10 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
 #include "platform/Settings.h"
-#include "ui/app/PlayableFormatsCache.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/EditorOperations.h"
 #include "ui/windows/MainWindow.h"
+#include "ui/windows/PlayableFormatsCache.h"
 #include "ui/windows/PreviewWindow.h"
 
 #include <QAbstractButton>

@@ -21,6 +21,7 @@
 #include "platform/SaveFileDialog.h"
 #include "platform/ScintillaEditor.h"
 #include "snippets/Builders.h"
+#include "ui/design/Commands.h"
 #include "ui/editor/EditorContextMenu.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"
@@ -506,12 +507,19 @@ std::vector<Action> TestRandomActions::actions()
                          QTest::keyClick(&editor, key.key(), key.keyboardModifiers());
                      }});
 
-    // The right-click menu: an item that is enabled, as a user can only choose those.
+    // The right-click menu's editing items: one that is enabled, as a user can only choose
+    // those.
     table.push_back({"right-click menu item", 4, [this, &editor] {
-                         EditorContextMenu menu(editor);
+                         const Commands &commands = m_window->commands();
+                         EditorContextMenu menu(editor, commands);
+                         QList<QAction *> editing;
+                         for (Command c :
+                              {Command::Undo, Command::Redo, Command::Cut, Command::Copy,
+                               Command::Paste, Command::DeleteSelection, Command::SelectAll})
+                             editing << commands.action(c);
                          QList<QAction *> items;
                          for (QAction *a : menu.actions()) {
-                             if (!a->isSeparator() && a->isEnabled())
+                             if (editing.contains(a) && a->isEnabled())
                                  items << a;
                          }
                          QVERIFY2(!items.isEmpty(), qPrintable(where())); // 选择全部 always

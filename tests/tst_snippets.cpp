@@ -817,6 +817,8 @@ void TestSnippets::fieldsDialogDefaultsTabAndEsc()
         [&](SnippetFieldsDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
     QVERIFY(run.opened);
     QCOMPARE(editor.text(), QByteArray());
+    // 我的片段, which asked, is the active window again: a second Esc puts it away.
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
 
     QString firstDefault, secondDefault;
     QWidget *afterTab = nullptr;
@@ -1012,10 +1014,14 @@ void TestSnippets::windowPositionRemembered()
 {
     QVERIFY(m_fixture.open());
     SnippetLibraryWindow &w = openLibraryWindow();
-    w.move(w.pos() + QPoint(37, 23));
+    // Within the screen: a place partly off it is not taken again.
+    w.move(w.pos() - QPoint(37, 23));
     const QPoint moved = w.pos();
     w.close();
-    QCOMPARE(platform::settings::snippetWindowPosition().stored(), std::optional<QPoint>(moved));
+    const std::optional<QRect> kept =
+        platform::settings::toolWindowPlace(QStringLiteral("snippets")).stored();
+    QVERIFY(kept);
+    QCOMPARE(kept->topLeft(), moved);
 
     SnippetLibraryWindow again(m_fixture.editor(), m_fixture.messageBoxes, m_fixture.folderDialog,
                                m_fixture.window.get());

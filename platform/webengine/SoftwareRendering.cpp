@@ -1,6 +1,6 @@
 #include "SoftwareRendering.h"
 
-#include "StartWarnings.h"
+#include "platform/BrowserStartWarnings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,13 +1,15 @@
 #include "ControlFactory.h"
 
+#include "ToolWindows.h"
+
 #include "platform/CapturedTextBox.h"
 #include "platform/ScintillaEditor.h"
-#include "ui/design/Pictures.h"
 #include "ui/widgets/CaptionedPictureButton.h"
 #include "ui/widgets/ColourPicker.h"
 #include "ui/widgets/DialogEditBoxes.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/widgets/PictureButton.h"
+#include "ui/widgets/Pictures.h"
 #include "ui/widgets/TransparentLabel.h"
 
 #include <QAbstractButton>
@@ -293,4 +295,42 @@ QDialogButtonBox *okCancelButtons(QDialog *dialog, const QString &okText)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+void setUpSmallDialog(QDialog &dialog, const QString &title, const QString &designName)
+{
+    dialog.setWindowTitle(title);
+    dialog.setObjectName(designName);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    ToolWindows::returnFocusOnClose(dialog);
+}
+
+QLabel *messageLine(const QString &text, const QString &designName, QWidget *parent)
+{
+    auto *line = new QLabel(text, parent);
+    if (!designName.isEmpty())
+        line->setObjectName(designName);
+    line->setForegroundRole(QPalette::PlaceholderText);
+    return line;
+}
+
+QLabel *refusalLabel(const QString &designName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(designName);
+    label->setWordWrap(true);
+    label->setStyleSheet(troubleStyle());
+    label->hide();
+    return label;
+}
+
+void showRefusal(QLabel &label, const QString &reason)
+{
+    label.setText(reason);
+    label.show();
+}
+
+QString troubleStyle()
+{
+    return QStringLiteral("color: #b00000;");
 }

@@ -9,6 +9,7 @@
 
 class QDialog;
 class QDialogButtonBox;
+class QLabel;
 
 class QAbstractButton;
 
@@ -33,3 +34,17 @@ void setButtonKey(QAbstractButton &button, const QKeySequence &key);
 // The 确定 / 取消 row of the program's own small dialogs, wired to accept and reject: Enter is
 // 确定 wherever the focus is, whatever order the style gives the buttons.
 QDialogButtonBox *okCancelButtons(QDialog *dialog, const QString &okText = QStringLiteral("确定"));
+
+// The program's own small dialogs are made the same way: SmallDialogFlags (a title bar with
+// a close box), then setUpSmallDialog() for the title, the design name and application
+// modality; messageLine() for a quiet line of explanation; refusalLabel() for the reason what
+// was entered is refused, in the one colour of trouble (troubleStyle(), also for status lines).
+// When such a dialog closes, the window that opened it is active again.
+constexpr Qt::WindowFlags SmallDialogFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+void setUpSmallDialog(QDialog &dialog, const QString &title, const QString &designName);
+QLabel *messageLine(const QString &text, const QString &designName, QWidget *parent);
+// Hidden and word-wrapped until showRefusal() gives it a reason.
+QLabel *refusalLabel(const QString &designName, QWidget *parent);
+void showRefusal(QLabel &label, const QString &reason);
+QString troubleStyle();

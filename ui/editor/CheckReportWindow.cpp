@@ -2,6 +2,7 @@
 
 #include "CodeChecker.h"
 #include "platform/ScintillaEditor.h"
+#include "ui/design/ToolWindows.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,8 @@ CheckReportWindow::CheckReportWindow(CodeChecker &checker, QWidget *parent)
     setWindowTitle(QStringLiteral("检查结果"));
     setModal(false);
     resize(560, 360);
+    if (parent)
+        ToolWindows::of(*parent->window()).add(*this, QStringLiteral("checkReport"));
 
     m_header = new QLabel(this);
     m_header->setObjectName(QStringLiteral("检查结果说明"));

@@ -2,27 +2,20 @@
 
 #include <QMenu>
 
-#include <functional>
+class Commands;
 
 namespace platform {
 class ScintillaEditor;
 }
 
-// The editor's right-click menu in Chinese, with its items enabled as the editor's state
-// allows at the moment it opens.
+// The editor's right-click menu in Chinese: the commands' items in the table's order, those
+// of the editor's operations enabled as the editor's state allows at the moment it opens.
+// The items are the commands' own actions, so a key shown beside an item is the key that
+// runs it.
 class EditorContextMenu : public QMenu
 {
     Q_OBJECT
 
 public:
-    // `openFile`, when given, is the item "打开...", which the window behind the editor runs.
-    explicit EditorContextMenu(platform::ScintillaEditor &editor,
-                               const std::function<void()> &openFile = {});
-
-    // The checkable item 跟随预览 (F12), ticked while the follow preview is open; `toggle`
-    // opens or closes it.
-    void addFollowPreviewItem(bool open, const std::function<void()> &toggle);
-
-    // 存为片段... (Ctrl+Shift+S) and 我的片段... (Ctrl+Shift+L).
-    void addSnippetItems(const std::function<void()> &save, const std::function<void()> &open);
+    EditorContextMenu(platform::ScintillaEditor &editor, const Commands &commands);
 };

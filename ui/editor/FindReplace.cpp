@@ -2,18 +2,16 @@
 
 #include "platform/ScintillaEditor.h"
 #include "platform/Settings.h"
+#include "ui/design/ToolWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShortcut>
 
 #include <algorithm>
 
@@ -22,7 +20,9 @@ FindReplace::FindReplace(platform::ScintillaEditor &editor, QWidget *mainWindow)
 {
     setObjectName(QStringLiteral("查找窗口"));
     buildWidgets();
-    wireKeys();
+    // Its keys are commands (ui/design/Commands.h) that the main window gives it.
+    if (mainWindow)
+        ToolWindows::of(*mainWindow).add(*this, QStringLiteral("find"));
     loadHistory();
     connect(&m_session, &FindSession::statusChanged, m_status, &QLabel::setText);
 }
@@ -103,27 +103,6 @@ void FindReplace::buildWidgets()
 
     connect(m_findBox, &QComboBox::editTextChanged, this, [this] { search(); });
     connect(m_replaceBox, &QLineEdit::textChanged, &m_session, &FindSession::setReplacement);
-}
-
-void FindReplace::wireKeys()
-{
-    // Ctrl+F, Ctrl+H and F3 are the main window's: Qt keeps a window's shortcuts working while
-    // a tool window of its own is active, and the same keys here would make them ambiguous.
-    const struct
-    {
-        QKeySequence keys;
-        void (FindReplace::*action)();
-    } keys[] = {
-        {QKeySequence(Qt::Key_Return), &FindReplace::findNext},
-        {QKeySequence(Qt::Key_Enter), &FindReplace::findNext},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Return), &FindReplace::findPrevious},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Enter), &FindReplace::findPrevious},
-        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return), &FindReplace::replaceAll},
-        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Enter), &FindReplace::replaceAll},
-        {QKeySequence(Qt::Key_Escape), &FindReplace::closeAndReturn},
-    };
-    for (const auto &k : keys)
-        connect(new QShortcut(k.keys, this), &QShortcut::activated, this, k.action);
 }
 
 void FindReplace::openFind()
@@ -209,42 +188,11 @@ void FindReplace::closeEvent(QCloseEvent *e)
     m_editor.setFocus(Qt::OtherFocusReason);
 }
 
-void FindReplace::showEvent(QShowEvent *e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        placeBesideEditor();
-    }
-    QWidget::showEvent(e);
-}
-
 void FindReplace::hideEvent(QHideEvent *e)
 {
-    platform::settings::findWindowPosition().set(pos());
     remember(m_findBox->currentText());
     m_session.stop();
     QWidget::hideEvent(e);
-}
-
-void FindReplace::placeBesideEditor()
-{
-    adjustSize();
-    const std::optional<QPoint> remembered = platform::settings::findWindowPosition().stored();
-    if (remembered && QGuiApplication::screenAt(*remembered + QPoint(20, 20))) {
-        move(*remembered);
-        return;
-    }
-    // Right of the main window where the screen has room, else over the editor's top right.
-    if (m_mainWindow) {
-        const QRect main = m_mainWindow->frameGeometry();
-        const QScreen *screen = m_mainWindow->screen();
-        const QPoint right = main.topRight() + QPoint(8, 0);
-        if (screen && screen->availableGeometry().contains(QRect(right, size()))) {
-            move(right);
-            return;
-        }
-    }
-    move(m_editor.mapToGlobal(QPoint(std::max(0, m_editor.width() - width() - 24), 8)));
 }
 
 SearchOptions FindReplace::options() const

@@ -55,16 +55,13 @@ public:
     FindSession &session() { return m_session; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void buildWidgets();
-    void wireKeys();
     void open(bool replace);
-    void placeBesideEditor();
     SearchOptions options() const;
     void updateScopeOption();
     // Hands the boxes and options to the session and searches.
@@ -86,5 +83,4 @@ private:
     QPushButton *m_replaceButton = nullptr;
     QPushButton *m_replaceAllButton = nullptr;
     QLabel *m_status = nullptr;
-    bool m_placed = false;
 };

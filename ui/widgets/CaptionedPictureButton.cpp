@@ -1,6 +1,6 @@
 #include "CaptionedPictureButton.h"
 
-#include "ui/design/Pictures.h"
+#include "ui/widgets/Pictures.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -1,5 +1,7 @@
 #include "DraftListWindow.h"
 
+#include "ui/design/ToolWindows.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -40,6 +42,8 @@ DraftListWindow::DraftListWindow(const QList<DraftKeeper::Offered> &drafts, QWid
     layout->addWidget(m_list);
     layout->addLayout(buttons);
     resize(520, 260);
+    if (parent)
+        ToolWindows::of(*parent->window()).add(*this, QStringLiteral("drafts"));
 
     connect(m_list, &QListWidget::itemActivated, this, &DraftListWindow::choose);
     connect(open, &QPushButton::clicked, this, &DraftListWindow::choose);

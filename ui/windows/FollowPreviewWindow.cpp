@@ -7,17 +7,15 @@
 #include "platform/BrowserModule.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/Settings.h"
 #include "platform/ShellOpener.h"
+#include "ui/design/ControlFactory.h"
+#include "ui/design/ToolWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
-#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -75,9 +73,6 @@ FollowPreviewWindow::FollowPreviewWindow(platform::BrowserFactory &browsers,
     connect(&m_editor, &platform::ScintillaEditor::textEdited, this,
             &FollowPreviewWindow::textChanged);
     connect(m_pause, &QCheckBox::toggled, this, &FollowPreviewWindow::setPaused);
-    // F12 closes it from here too, as it opened it from the main window.
-    connect(new QShortcut(QKeySequence(Qt::Key_F12), this), &QShortcut::activated, this,
-            &QWidget::close);
 
     m_browser->setNewWindowHandler([this](const QUrl &address) { openInUserBrowser(address); });
     m_browser->setRendererEndedHandler(
@@ -92,32 +87,11 @@ FollowPreviewWindow::~FollowPreviewWindow()
     delete m_browser->widget();
 }
 
-QRect FollowPreviewWindow::placeBeside(const QRect &mainFrame, const QSize &frameSize,
-                                       const QRect &screen)
+void FollowPreviewWindow::showBeside(QWidget &mainWindow)
 {
-    const int width = frameSize.width(), height = frameSize.height();
-    int x;
-    if (mainFrame.right() + width <= screen.right())
-        x = mainFrame.right() + 1;
-    else if (mainFrame.left() - width >= screen.left())
-        x = mainFrame.left() - width;
-    else // over the main window, at its right edge, so its left part stays in sight
-        x = mainFrame.right() + 1 - width;
-    x = qMax(screen.left(), qMin(x, screen.right() + 1 - width));
-    const int y = qMax(screen.top(), qMin(mainFrame.top(), screen.bottom() + 1 - height));
-    return QRect(QPoint(x, y), frameSize);
-}
-
-void FollowPreviewWindow::showBeside(const QWidget &mainWindow)
-{
-    const QByteArray remembered = platform::settings::followPreviewGeometry().get();
-    if (remembered.isEmpty() || !restoreGeometry(remembered)) {
-        QScreen *screen = mainWindow.screen();
-        const QRect frame = mainWindow.frameGeometry();
-        const QSize size(DefaultSize.width(), qMax(DefaultSize.height(), frame.height()));
-        resize(size);
-        move(placeBeside(frame, size, screen->availableGeometry()).topLeft());
-    }
+    // As tall as the main window, or taller; its kept place and size, once it has one.
+    resize(DefaultSize.width(), qMax(DefaultSize.height(), mainWindow.frameGeometry().height()));
+    ToolWindows::of(mainWindow).add(*this, QStringLiteral("followPreview"));
     armHandBack();
     show();
     refresh();
@@ -136,12 +110,6 @@ void FollowPreviewWindow::changeEvent(QEvent *e)
         m_handBackTo = nullptr;
     }
     QWidget::changeEvent(e);
-}
-
-void FollowPreviewWindow::closeEvent(QCloseEvent *e)
-{
-    platform::settings::followPreviewGeometry().set(saveGeometry());
-    QWidget::closeEvent(e);
 }
 
 void FollowPreviewWindow::armHandBack()
@@ -239,7 +207,7 @@ void FollowPreviewWindow::showRendererEnded(platform::RendererEnd how)
 void FollowPreviewWindow::showStatus(const QString &text, bool trouble)
 {
     m_status->setText(text);
-    m_status->setStyleSheet(trouble ? QStringLiteral("color: #c00000;") : QString());
+    m_status->setStyleSheet(trouble ? troubleStyle() : QString());
 }
 
 FollowPreview::FollowPreview(QWidget &mainWindow, platform::ScintillaEditor &editor,
@@ -248,9 +216,7 @@ FollowPreview::FollowPreview(QWidget &mainWindow, platform::ScintillaEditor &edi
     : m_mainWindow(mainWindow), m_editor(editor), m_workFolder(workFolder),
       m_messageBoxes(messageBoxes), m_opener(opener)
 {
-    // Wherever the focus is in the main window.
-    connect(new QShortcut(QKeySequence(Qt::Key_F12), &mainWindow), &QShortcut::activated, this,
-            &FollowPreview::toggle);
+    // F12 is the main window's command (ui/design/Commands.h).
 }
 
 FollowPreview::~FollowPreview()
@@ -281,6 +247,7 @@ void FollowPreview::open()
         return;
     }
     m_window = new FollowPreviewWindow(*browsers, m_editor, m_workFolder, m_opener);
+    emit windowOpened(*m_window);
     m_window->showBeside(m_mainWindow);
 }
 

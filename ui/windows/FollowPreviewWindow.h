@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QLabel;
-class QShortcut;
 class QUrl;
 class WorkFolder;
 
@@ -39,9 +38,9 @@ public:
                         const WorkFolder &workFolder, platform::ShellOpener &opener);
     ~FollowPreviewWindow() override;
 
-    // Places the window beside `mainWindow` (right, else left, else over it) unless a place
-    // of its own was remembered, then shows it without taking the focus and shows the page.
-    void showBeside(const QWidget &mainWindow);
+    // Shows the window beside `mainWindow` (see ToolWindows), without taking the focus, and
+    // shows the page.
+    void showBeside(QWidget &mainWindow);
 
     platform::BrowserView &browser() const { return *m_browser; }
     QCheckBox &pauseBox() const { return *m_pause; }
@@ -51,16 +50,11 @@ public:
     // No change waits to be shown and no page is on its way.
     bool isIdle() const { return !m_busy && !m_changedMeanwhile && !m_typingPause.isActive(); }
 
-    // Where the window goes beside a main window whose frame is `mainFrame`, on a screen whose
-    // free area is `screen`: its right, else its left, else over it; never off the screen.
-    static QRect placeBeside(const QRect &mainFrame, const QSize &frameSize, const QRect &screen);
-
 signals:
     // A page has been shown (updated in place or reloaded) or could not be built or shown.
     void refreshed();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:
@@ -109,6 +103,10 @@ public:
     // Loads the browser module on first use; a missing or broken one is reported.
     void open();
     void close();
+
+signals:
+    // A window was made and is about to show: the main window gives it its keys.
+    void windowOpened(QWidget &window);
 
 private:
     QWidget &m_mainWindow;

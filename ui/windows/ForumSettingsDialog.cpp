@@ -14,12 +14,9 @@
 #include <limits>
 
 ForumSettingsDialog::ForumSettingsDialog(const ForumProfile &profile, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, SmallDialogFlags)
 {
-    setWindowTitle(QStringLiteral("论坛设置"));
-    setObjectName(QStringLiteral("论坛设置"));
-    setWindowModality(Qt::ApplicationModal);
+    setUpSmallDialog(*this, QStringLiteral("论坛设置"), QStringLiteral("论坛设置"));
 
     m_maxBytes = new QSpinBox(this);
     m_maxBytes->setObjectName(QStringLiteral("上限1"));
@@ -43,10 +40,9 @@ ForumSettingsDialog::ForumSettingsDialog(const ForumProfile &profile, QWidget *p
     m_software->setAccessibleName(QStringLiteral("论坛程序"));
     m_software->addItem(QStringLiteral("Discuz! X"), int(ForumSoftware::DiscuzX));
 
-    auto *note = new QLabel(QStringLiteral("0 表示不限长度。Discuz! X 默认上限 10000 字节，"
-                                           "按论坛的编码计算。"),
-                            this);
-    note->setForegroundRole(QPalette::PlaceholderText);
+    QLabel *note = messageLine(QStringLiteral("0 表示不限长度。Discuz! X 默认上限 10000 字节，"
+                                              "按论坛的编码计算。"),
+                               QString(), this);
     note->setWordWrap(true);
 
     QDialogButtonBox *buttons = okCancelButtons(this);

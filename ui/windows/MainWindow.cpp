@@ -19,9 +19,9 @@
 #include "platform/ScintillaEditor.h"
 #include "platform/TerminationSignals.h"
 #include "snippets/FixedSnippets.h"
-#include "ui/app/PlayableFormatsCache.h"
+#include "ui/design/Commands.h"
 #include "ui/design/ControlFactory.h"
-#include "ui/design/Pictures.h"
+#include "ui/design/ToolWindows.h"
 #include "ui/editor/CodeChecker.h"
 #include "ui/editor/CodeEditorSetup.h"
 #include "ui/editor/CodeHelpMenu.h"
@@ -32,8 +32,10 @@
 #include "ui/editor/ForumSettings.h"
 #include "ui/editor/HtmlColouring.h"
 #include "ui/widgets/HyperlinkLabel.h"
+#include "ui/widgets/Pictures.h"
 #include "ui/windows/FileDrops.h"
 #include "ui/windows/FreeDrag.h"
+#include "ui/windows/PlayableFormatsCache.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +43,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QShortcut>
 
 MainWindow::MainWindow(const Services &services, const QString &workFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,7 +59,8 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
     m_editor = &m_controls.get<platform::ScintillaEditor>("代码编辑框1");
     m_capturedTextBox = &m_controls.get<platform::CapturedTextBox>("编辑框1");
     ConfigureCodeEditor(*m_editor);
-    addEditorZoom(*m_editor, *this);
+    m_commands = new Commands(*this);
+    addEditorZoom(*m_editor, *m_commands);
     auto &link = m_controls.get<HyperlinkLabel>("超级链接框1");
     link.setAddress(QUrl(makerAddress()));
     link.setShellOpener(m_services.shellOpener);
@@ -84,6 +86,7 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
 #endif
     m_followPreview = std::make_unique<FollowPreview>(
         *this, *m_editor, m_workFolder, m_services.messageBoxes, m_services.shellOpener);
+    wireCommands();
 }
 
 MainWindow::~MainWindow() = default;
@@ -139,56 +142,75 @@ void MainWindow::wireButtons()
     onClicked("实时预览1", [this] { preview(); });
     onClicked("保存文本1", [this] { m_saveFlow->save(); });
     onClicked("关于按钮3", [this] { showAbout(); });
-    // The picture buttons stay out of the Tab cycle; Alt+1 ... Alt+7 press them in row order.
-    int place = 0;
-    for (const char *name : pictureButtonRow())
-        setButtonKey(m_controls.get<QAbstractButton>(name),
-                     QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + place++)));
-
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorMenu(at); });
-    // Shift+F10 and the menu key open the editor's menu at the caret from anywhere in the window.
-    for (const QKeySequence &key :
-         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
-        connect(new QShortcut(key, this), &QShortcut::activated, this,
-                [this] { showEditorMenu(m_editor->caretGlobalPos()); });
-
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
-            &MainWindow::chooseFileToOpen);
-    connect(new QShortcut(NetMusicKey, this), &QShortcut::activated, this,
-            &MainWindow::insertNetMusic);
     // Files dropped on the window or on the text open the first of them.
     const auto openFirst = [this](const QStringList &paths) { openFile(paths.first()); };
     new FileDrops(this, openFirst);
     new FileDrops(m_editor->viewport(), openFirst);
+}
 
-    // 查找 / 替换 wherever the focus is in the window; F3 goes on from the editor too.
+void MainWindow::wireCommands()
+{
+    Commands &c = *m_commands;
+    // The keys that press buttons, from the same table as every other key.
+    for (const CommandRow &row : commandTable())
+        if (row.command == Command::ButtonKey)
+            setButtonKey(m_controls.get<QAbstractButton>(row.button), row.keys.first());
+
     const struct
     {
-        QKeySequence keys;
-        void (FindReplace::*action)();
-    } findKeys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_F), &FindReplace::openFind},
-        {QKeySequence(Qt::CTRL | Qt::Key_H), &FindReplace::openReplace},
-        {QKeySequence(Qt::Key_F3), &FindReplace::findNext},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F3), &FindReplace::findPrevious},
+        Command command;
+        void (*operation)(platform::ScintillaEditor &);
+    } editorOperations[] = {
+        {Command::Undo, Undo},
+        {Command::Redo, Redo},
+        {Command::Cut, Cut},
+        {Command::Copy, Copy},
+        {Command::Paste, Paste},
+        {Command::DeleteSelection, DeleteSelection},
+        {Command::SelectAll, SelectAll},
     };
-    for (const auto &k : findKeys) {
-        connect(new QShortcut(k.keys, this), &QShortcut::activated, this,
-                [this, action = k.action] { (findReplace().*action)(); });
-    }
+    for (const auto &o : editorOperations)
+        c.on(o.command, this, [this, operation = o.operation] { operation(*m_editor); });
+    c.on(Command::OpenFile, this, &MainWindow::chooseFileToOpen);
+    c.on(Command::RestoreDraft, this, &MainWindow::chooseOlderDraft);
+    wireCodeHelpCommands(c, *m_codeChecker, *m_htmlColouring);
+    c.on(Command::NetMusic, this, &MainWindow::insertNetMusic);
+    c.on(Command::ForumSettings, this, &MainWindow::editForumSettings);
+    c.on(Command::SaveSnippet, this, [this] { snippetLibrary().saveFromEditor(); });
+    c.on(Command::SnippetLibrary, this, [this] { snippetLibrary().open(); });
+    c.on(Command::FollowPreview, this, [this] { m_followPreview->toggle(); });
+    connect(m_followPreview.get(), &FollowPreview::windowOpened, this,
+            [this](QWidget &window) { m_commands->addKeysTo(window, InFollowPreviewWindow); });
+    // The menu at the caret, for the keyboard.
+    c.on(Command::EditorMenu, this, [this] { showEditorMenu(m_editor->caretGlobalPos()); });
 
-    // 存为片段 and 我的片段 wherever the focus is in the window.
-    connect(new QShortcut(SnippetLibraryWindow::SaveKey, this), &QShortcut::activated, this,
-            [this] { snippetLibrary().saveFromEditor(); });
-    connect(new QShortcut(SnippetLibraryWindow::OpenKey, this), &QShortcut::activated, this,
-            [this] { snippetLibrary().open(); });
+    const struct
+    {
+        Command command;
+        void (FindReplace::*action)();
+    } findCommands[] = {
+        {Command::Find, &FindReplace::openFind},
+        {Command::Replace, &FindReplace::openReplace},
+        {Command::FindNext, &FindReplace::findNext},
+        {Command::FindPrevious, &FindReplace::findPrevious},
+        {Command::FindWindowNext, &FindReplace::findNext},
+        {Command::FindWindowPrevious, &FindReplace::findPrevious},
+        {Command::FindWindowReplaceAll, &FindReplace::replaceAll},
+        {Command::FindWindowClose, &FindReplace::closeAndReturn},
+    };
+    for (const auto &f : findCommands)
+        c.on(f.command, this, [this, action = f.action] { (findReplace().*action)(); });
+    c.on(Command::SnippetUndoDelete, this, [this] { snippetLibrary().undoDelete(); });
 }
 
 FindReplace &MainWindow::findReplace()
 {
-    if (!m_findReplace)
+    if (!m_findReplace) {
         m_findReplace = new FindReplace(*m_editor, this);
+        m_commands->addKeysTo(*m_findReplace, InFindWindow);
+    }
     return *m_findReplace;
 }
 
@@ -202,22 +224,16 @@ SnippetLibraryWindow &MainWindow::snippetLibrary()
         }
         m_snippetLibrary =
             new SnippetLibraryWindow(*m_editor, m_services.messageBoxes, *folders, this);
+        m_commands->addKeysTo(*m_snippetLibrary, InSnippetWindow);
     }
     return *m_snippetLibrary;
 }
 
 void MainWindow::showEditorMenu(const QPoint &at)
 {
-    EditorContextMenu menu(*m_editor, [this] { chooseFileToOpen(); });
-    menu.addAction(QStringLiteral("恢复草稿..."), this, &MainWindow::chooseOlderDraft);
-    addCodeHelpItems(menu, *m_codeChecker, *m_htmlColouring);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("插入网络音乐..."), this, &MainWindow::insertNetMusic)
-        ->setShortcut(NetMusicKey);
-    menu.addAction(QStringLiteral("论坛设置..."), this, &MainWindow::editForumSettings);
-    menu.addSnippetItems([this] { snippetLibrary().saveFromEditor(); },
-                         [this] { snippetLibrary().open(); });
-    menu.addFollowPreviewItem(m_followPreview->isOpen(), [this] { m_followPreview->toggle(); });
+    updateCodeHelpItems(*m_commands, *m_codeChecker, *m_htmlColouring);
+    m_commands->action(Command::FollowPreview)->setChecked(m_followPreview->isOpen());
+    EditorContextMenu menu(*m_editor, *m_commands);
     menu.exec(at);
 }
 
@@ -257,7 +273,9 @@ void MainWindow::preview()
 void MainWindow::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        close();
+        // A tool window of ours still open goes first: Esc puts away what was used last.
+        if (!ToolWindows::of(*this).closeLastUsed())
+            close();
         return;
     }
     QWidget::keyPressEvent(e);

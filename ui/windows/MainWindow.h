@@ -23,6 +23,7 @@ class ScintillaEditor;
 } // namespace platform
 
 class CodeChecker;
+class Commands;
 class FindReplace;
 class FollowPreview;
 class HtmlColouring;
@@ -70,9 +71,8 @@ public:
     FindReplace &findReplace();
     // 我的片段 (Ctrl+Shift+L) and 存为片段 (Ctrl+Shift+S), made at their first use.
     SnippetLibraryWindow &snippetLibrary();
-
-    // 插入网络音乐 wherever the focus is in the window.
-    static constexpr QKeyCombination NetMusicKey{Qt::CTRL | Qt::SHIFT | Qt::Key_M};
+    // Every command's action, with its key (see ui/design/Commands.h).
+    Commands &commands() const { return *m_commands; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -81,6 +81,7 @@ protected:
 
 private:
     void wireButtons();
+    void wireCommands();
     template <typename Handler> void onClicked(const char *designName, Handler handler);
     void showAbout();
     void preview();
@@ -92,6 +93,7 @@ private:
     Services m_services;
     WorkFolder m_workFolder;
     NamedControls m_controls;
+    Commands *m_commands = nullptr;
     platform::ScintillaEditor *m_editor = nullptr;
     platform::CapturedTextBox *m_capturedTextBox = nullptr; // 编辑框1
     std::unique_ptr<SaveFlow> m_saveFlow; // 保存文本1 and the settings of 保存通用对话框1

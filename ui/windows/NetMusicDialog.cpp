@@ -14,13 +14,9 @@
 #include <QVBoxLayout>
 
 NetMusicDialog::NetMusicDialog(platform::ScintillaEditor &editor, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_editor(editor)
+    : QDialog(parent, SmallDialogFlags), m_editor(editor)
 {
-    setWindowTitle(QStringLiteral("插入网络音乐"));
-    setObjectName(QStringLiteral("插入网络音乐"));
-    setWindowModality(Qt::ApplicationModal);
+    setUpSmallDialog(*this, QStringLiteral("插入网络音乐"), QStringLiteral("插入网络音乐"));
 
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("音乐地址1"));
@@ -32,19 +28,13 @@ NetMusicDialog::NetMusicDialog(platform::ScintillaEditor &editor, QWidget *paren
     m_autoplay = new QCheckBox(QStringLiteral("自动播放"), this);
     m_autoplay->setObjectName(QStringLiteral("自动播放1"));
     m_autoplay->setChecked(true);
-    auto *autoplayNote =
-        new QLabel(QStringLiteral("浏览器可能要等读者点一下页面才开始播放。"), this);
-    autoplayNote->setObjectName(QStringLiteral("自动播放说明1"));
-    autoplayNote->setForegroundRole(QPalette::PlaceholderText);
+    QLabel *autoplayNote = messageLine(QStringLiteral("浏览器可能要等读者点一下页面才开始播放。"),
+                                       QStringLiteral("自动播放说明1"), this);
     autoplayNote->setContentsMargins(22, 0, 0, 0); // under the box's text, not its tick
     m_small = new QCheckBox(QStringLiteral("小尺寸（网站 32 像素高的播放条）"), this);
     m_small->setObjectName(QStringLiteral("小尺寸1"));
 
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName(QStringLiteral("拒绝说明1"));
-    m_refusal->setWordWrap(true);
-    m_refusal->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_refusal->hide();
+    m_refusal = refusalLabel(QStringLiteral("拒绝说明1"), this);
 
     QDialogButtonBox *buttons = okCancelButtons(this);
     // The reason belongs to the address it was given for.
@@ -92,8 +82,7 @@ void NetMusicDialog::accept()
 
 void NetMusicDialog::showRefusal(const QString &reason)
 {
-    m_refusal->setText(reason);
-    m_refusal->show();
+    ::showRefusal(*m_refusal, reason);
     m_address->setFocus();
     m_address->selectAll();
 }

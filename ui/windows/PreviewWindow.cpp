@@ -6,9 +6,9 @@
 #include "platform/BrowserModule.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ShellOpener.h"
-#include "ui/app/PlayableFormatsCache.h"
 #include "ui/design/ControlFactory.h"
 #include "ui/windows/FreeDrag.h"
+#include "ui/windows/PlayableFormatsCache.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -82,7 +82,7 @@ void PreviewWindow::showNote(const QString &text, bool trouble)
 {
     auto &note = m_controls.get<QLabel>("提示标签1");
     note.setText(text);
-    note.setStyleSheet(trouble ? QStringLiteral("color: #c00000;") : QString());
+    note.setStyleSheet(trouble ? troubleStyle() : QString());
     note.setVisible(true);
 }
 

@@ -16,18 +16,13 @@ namespace {
 
 constexpr int MaxFormHeight = 420;
 
-constexpr Qt::WindowFlags DialogFlags =
-    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
 } // namespace
 
 SnippetNameDialog::SnippetNameDialog(const QString &title, const QString &initialName,
                                      QWidget *parent)
-    : QDialog(parent, DialogFlags)
+    : QDialog(parent, SmallDialogFlags)
 {
-    setWindowTitle(title);
-    setObjectName(QStringLiteral("片段名称"));
-    setWindowModality(Qt::ApplicationModal);
+    setUpSmallDialog(*this, title, QStringLiteral("片段名称"));
 
     m_name = new QLineEdit(initialName, this);
     m_name->setObjectName(QStringLiteral("片段名称1"));
@@ -35,11 +30,7 @@ SnippetNameDialog::SnippetNameDialog(const QString &title, const QString &initia
     m_name->setMaxLength(SnippetLibrary::MaxNameLength);
     m_name->setMinimumWidth(300);
     m_name->selectAll();
-    m_problem = new QLabel(this);
-    m_problem->setObjectName(QStringLiteral("名称问题1"));
-    m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_problem->hide();
+    m_problem = refusalLabel(QStringLiteral("名称问题1"), this);
     connect(m_name, &QLineEdit::textEdited, m_problem, &QWidget::hide);
 
     auto *form = new QFormLayout;
@@ -63,8 +54,7 @@ void SnippetNameDialog::accept()
 {
     const QString problem = SnippetLibrary::nameProblem(name());
     if (!problem.isEmpty()) {
-        m_problem->setText(problem);
-        m_problem->show();
+        showRefusal(*m_problem, problem);
         m_name->setFocus();
         return;
     }
@@ -73,11 +63,10 @@ void SnippetNameDialog::accept()
 
 SnippetFieldsDialog::SnippetFieldsDialog(const QString &snippetName,
                                          const QList<SnippetField> &fields, QWidget *parent)
-    : QDialog(parent, DialogFlags), m_fields(fields)
+    : QDialog(parent, SmallDialogFlags), m_fields(fields)
 {
-    setWindowTitle(QStringLiteral("填写片段：%1").arg(snippetName));
-    setObjectName(QStringLiteral("填写片段"));
-    setWindowModality(Qt::ApplicationModal);
+    setUpSmallDialog(*this, QStringLiteral("填写片段：%1").arg(snippetName),
+                     QStringLiteral("填写片段"));
 
     // The boxes scroll inside a window that fits the screen, however many fields there are.
     auto *page = new QWidget;

@@ -6,14 +6,13 @@
 #include "platform/FolderDialog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScintillaEditor.h"
-#include "platform/Settings.h"
 #include "snippets/SnippetFields.h"
+#include "ui/design/ToolWindows.h"
 #include "ui/editor/EditorOperations.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,8 +20,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,9 +116,10 @@ SnippetLibraryWindow::SnippetLibraryWindow(platform::ScintillaEditor &editor,
     connect(m_down, &QPushButton::clicked, this, [this] { moveSelected(1); });
     connect(importButton, &QPushButton::clicked, this, &SnippetLibraryWindow::importFolder);
     connect(exportButton, &QPushButton::clicked, this, &SnippetLibraryWindow::exportFolder);
-    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
-    connect(undoKey, &QShortcut::activated, this, &SnippetLibraryWindow::undoDelete);
+    // Its key (Ctrl+Z, 撤销删除) is a command that the main window gives it.
     updateButtons();
+    if (mainWindow)
+        ToolWindows::of(*mainWindow).add(*this, QStringLiteral("snippets"));
 }
 
 SnippetLibraryWindow::~SnippetLibraryWindow()
@@ -473,39 +471,10 @@ void SnippetLibraryWindow::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
-void SnippetLibraryWindow::showEvent(QShowEvent *e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        placeWindow();
-    }
-    QWidget::showEvent(e);
-}
-
 void SnippetLibraryWindow::hideEvent(QHideEvent *e)
 {
-    platform::settings::snippetWindowPosition().set(pos());
     // What was deleted goes for good once the window that could bring it back has closed.
     forgetDeleted();
     updateButtons();
     QWidget::hideEvent(e);
-}
-
-void SnippetLibraryWindow::placeWindow()
-{
-    const std::optional<QPoint> remembered = platform::settings::snippetWindowPosition().stored();
-    if (remembered && QGuiApplication::screenAt(*remembered + QPoint(20, 20))) {
-        move(*remembered);
-        return;
-    }
-    // Right of the main window where the screen has room.
-    if (m_mainWindow) {
-        const QRect main = m_mainWindow->frameGeometry();
-        const QScreen *screen = m_mainWindow->screen();
-        const QPoint right = main.topRight() + QPoint(8, 0);
-        if (screen && screen->availableGeometry().contains(QRect(right, size())))
-            move(right);
-        else
-            move(main.center() - rect().center());
-    }
 }

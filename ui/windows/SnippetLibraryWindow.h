@@ -2,7 +2,6 @@
 
 #include "document/SnippetLibrary.h"
 
-#include <QKeyCombination>
 #include <QList>
 #include <QWidget>
 
@@ -30,9 +29,6 @@ class SnippetLibraryWindow : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr QKeyCombination SaveKey{Qt::CTRL | Qt::SHIFT | Qt::Key_S};
-    static constexpr QKeyCombination OpenKey{Qt::CTRL | Qt::SHIFT | Qt::Key_L};
-
     SnippetLibraryWindow(platform::ScintillaEditor &editor, platform::MessageBoxes &messageBoxes,
                          platform::FolderDialog &folderDialog, QWidget *mainWindow,
                          const QString &folder = SnippetLibrary::defaultFolder());
@@ -47,9 +43,10 @@ public:
     void saveFromEditor();
     // Inserts the snippet at `index` of the library; false when nothing went in.
     bool insert(int index);
+    // 撤销删除: brings back the snippet deleted last while the window is open.
+    void undoDelete();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -66,12 +63,10 @@ private:
     void insertSelectedOrFirst();
     void renameSelected();
     void deleteSelected();
-    void undoDelete();
     void moveSelected(int delta);
     void importFolder();
     void exportFolder();
     void forgetDeleted();
-    void placeWindow();
     void tell(const QString &text);
 
     platform::ScintillaEditor &m_editor;
@@ -80,7 +75,6 @@ private:
     QWidget *m_mainWindow;
     SnippetLibrary m_library;
     QList<SnippetLibrary::Removed> m_removed; // newest last
-    bool m_placed = false;
 
     SnippetListModel *m_model = nullptr;
     SnippetFilterModel *m_shown = nullptr;
