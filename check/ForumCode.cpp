@@ -1,6 +1,7 @@
 #include "check/ForumCode.h"
 
 #include "check/TagScanner.h"
+#include "platform/EightBitText.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -1806,10 +1807,11 @@ QByteArray renderForumCode(const QByteArray &code, ForumCodeUse use)
     return Renderer(use).render(QString::fromUtf8(code)).toUtf8();
 }
 
-QByteArray forumCodePreviewPage(const QByteArray &code)
+platform::Result<QByteArray> forumCodePreviewPage(const QByteArray &code)
 {
     static const QByteArray head = QByteArrayLiteral(
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+        "<!DOCTYPE html>\n<html><head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+        "charset=gb2312\">\n"
         "<meta name=\"viewport\" content=\"width=device-width\">\n"
         "<style>\n"
         "body{margin:8px;background:#fff;color:#444;font:14px/1.6 \"Microsoft YaHei\",\"Noto Sans "
@@ -1832,5 +1834,6 @@ QByteArray forumCodePreviewPage(const QByteArray &code)
         ".blockcode{margin:10px 0;padding:5px;background:#f7f7f7;border:1px solid #ccc;"
         "font-family:monospace}\n"
         "</style></head>\n<body><div class=\"t_f\">");
-    return head + renderForumCode(code, ForumCodeUse::Preview) + "</div></body></html>\n";
+    return platform::toEightBit(QString::fromUtf8(
+        head + renderForumCode(code, ForumCodeUse::Preview) + "</div></body></html>\n"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -53,5 +55,6 @@ enum class ForumCodeUse
 };
 QByteArray renderForumCode(const QByteArray &code, ForumCodeUse use = ForumCodeUse::Import);
 
-// A whole page (UTF-8) that shows the code as the forum's post column does.
-QByteArray forumCodePreviewPage(const QByteArray &code);
+// A whole page that shows the code as the forum's post column does, in the program's 8-bit text
+// (GBK, as the preview's pages are); fails only when the text cannot be converted.
+platform::Result<QByteArray> forumCodePreviewPage(const QByteArray &code);

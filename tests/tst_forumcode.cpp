@@ -457,12 +457,16 @@ void TestForumCode::importRefusesHostileAddresses()
 
 void TestForumCode::previewPageShowsTheForumsPictureWidth()
 {
-    // A picture without a size is shrunk by the forum's script to its picture width.
-    const QByteArray page = forumCodePreviewPage("[img]http://a.com/p.jpg[/img][hr]");
-    QVERIFY(page.startsWith("<!DOCTYPE html>"));
-    QVERIFY(page.contains("img.zoom:not([width]){max-width:600px}"));
-    QVERIFY(page.contains("<img class=\"zoom\" src=\"http://a.com/p.jpg\""));
-    QVERIFY(page.contains("charset=\"utf-8\""));
+    // A picture without a size is shrunk by the forum's script to its picture width; the page
+    // is 8-bit text as the preview's pages are.
+    const platform::Result<QByteArray> page =
+        forumCodePreviewPage("[img]http://a.com/p.jpg[/img][hr]春😀");
+    QVERIFY(page);
+    QVERIFY(page->startsWith("<!DOCTYPE html>"));
+    QVERIFY(page->contains("img.zoom:not([width]){max-width:600px}"));
+    QVERIFY(page->contains("<img class=\"zoom\" src=\"http://a.com/p.jpg\""));
+    QVERIFY(page->contains("charset=gb2312"));
+    QVERIFY(page->contains("\xB4\xBA&#128512;"));
 }
 
 void TestForumCode::byteCountOfTheCode()

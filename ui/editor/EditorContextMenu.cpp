@@ -59,3 +59,14 @@ void EditorContextMenu::addSnippetItems(const std::function<void()> &save,
         action->setShortcutContext(Qt::WidgetShortcut);
     }
 }
+
+void EditorContextMenu::addForumCodeItems(const std::function<void()> &convert,
+                                          const std::function<void()> &import)
+{
+    addSeparator();
+    QAction *action = addAction(QStringLiteral("转为论坛代码"), this, convert);
+    // Shown beside the item; the key itself belongs to the main window.
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    addAction(QStringLiteral("从论坛代码导入"), this, import);
+}

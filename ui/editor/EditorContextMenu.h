@@ -25,4 +25,8 @@ public:
 
     // 存为片段... (Ctrl+Shift+S) and 我的片段... (Ctrl+Shift+L).
     void addSnippetItems(const std::function<void()> &save, const std::function<void()> &open);
+
+    // 转为论坛代码 (Ctrl+Shift+B) and 从论坛代码导入.
+    void addForumCodeItems(const std::function<void()> &convert,
+                           const std::function<void()> &import);
 };

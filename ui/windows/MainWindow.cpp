@@ -2,6 +2,7 @@
 
 #include "DraftListWindow.h"
 #include "FollowPreviewWindow.h"
+#include "ForumCodeWindow.h"
 #include "ForumSettingsDialog.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
@@ -84,6 +85,8 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
 #endif
     m_followPreview = std::make_unique<FollowPreview>(
         *this, *m_editor, m_workFolder, m_services.messageBoxes, m_services.shellOpener);
+    m_forumCode =
+        std::make_unique<ForumCode>(*this, *m_editor, m_workFolder, m_services.messageBoxes);
 }
 
 MainWindow::~MainWindow() = default;
@@ -212,6 +215,8 @@ void MainWindow::showEditorMenu(const QPoint &at)
     menu.addSnippetItems([this] { snippetLibrary().saveFromEditor(); },
                          [this] { snippetLibrary().open(); });
     menu.addFollowPreviewItem(m_followPreview->isOpen(), [this] { m_followPreview->toggle(); });
+    menu.addForumCodeItems([this] { m_forumCode->open(); },
+                           [this] { m_forumCode->importFromClipboard(); });
     menu.exec(at);
 }
 
