@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -32,10 +34,11 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool oneOf(const QByteArray &word, std::initializer_list<const char *> words)
+// Literals as string views know their length when compiled: no strlen per comparison.
+bool oneOf(QByteArrayView word, std::initializer_list<std::string_view> words)
 {
-    for (const char *w : words)
-        if (word == w)
+    for (const std::string_view w : words)
+        if (word.size() == qsizetype(w.size()) && std::memcmp(word.data(), w.data(), w.size()) == 0)
             return true;
     return false;
 }
@@ -151,6 +154,17 @@ QByteArray colourCode(const QByteArray &written)
         value == "currentcolor")
         return QByteArray("");
     QColor colour;
+    if (!value.contains('(')) {
+        QByteArray name = value;
+        // HTML's legacy colour attributes take hex digits without "#".
+        if (!name.startsWith('#') && (name.size() == 6 || name.size() == 3) &&
+            std::all_of(name.begin(), name.end(),
+                        [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }) &&
+            !QColor::isValidColorName(QString::fromLatin1(name)))
+            name.prepend('#');
+        colour = QColor::fromString(QLatin1StringView(name));
+        return colour.isValid() ? colour.name(QColor::HexRgb).toUpper().toLatin1() : QByteArray();
+    }
     static const QRegularExpression functional(
         QStringLiteral("^(rgba?|hsla?)\\(\\s*([-\\d.]+)(%?)[\\s,]+([-\\d.]+)(%?)[\\s,]+([-\\d.]+)"
                        "(%?)(?:[\\s,/]+([\\d.]+)(%?))?\\s*\\)$"));
@@ -173,14 +187,7 @@ QByteArray colourCode(const QByteArray &written)
                                       std::clamp(part(4, 255), 0.0, 1.0),
                                       std::clamp(part(6, 255), 0.0, 1.0));
     } else {
-        QByteArray name = value;
-        // HTML's legacy colour attributes take hex digits without "#".
-        if (!name.startsWith('#') && (name.size() == 6 || name.size() == 3) &&
-            std::all_of(name.begin(), name.end(),
-                        [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }) &&
-            !QColor::isValidColorName(QString::fromLatin1(name)))
-            name.prepend('#');
-        colour = QColor::fromString(QString::fromLatin1(name));
+        return QByteArray();
     }
     if (!colour.isValid())
         return QByteArray();
@@ -470,8 +477,8 @@ private:
     void push(const ScannedTag &tag, const QByteArray &name, const Codes &codes, bool block);
     void closeTop();
     void closeUpTo(qsizetype index);
-    int findOpen(std::initializer_list<const char *> names,
-                 std::initializer_list<const char *> stopAt) const;
+    int findOpen(std::initializer_list<std::string_view> names,
+                 std::initializer_list<std::string_view> stopAt) const;
     int tableLevel() const { return m_open.empty() ? 0 : m_open.back().tableLevel; }
     bool inTableOutsideCell() const;
 
@@ -541,6 +548,8 @@ QList<QPair<QByteArray, QByteArray>> Converter::style(const ScannedTag &tag) con
 // carry is listed against the tag.
 void Converter::formatting(const ScannedTag &tag, bool block, Codes &codes)
 {
+    if (tag.attributes.empty())
+        return; // most tags of a post: nothing to read
     QByteArray align, face, size, colour, background;
     bool bold = false, italic = false, underline = false, strike = false;
     QStringList unknown;
@@ -782,8 +791,8 @@ void Converter::closeUpTo(qsizetype index)
         closeTop();
 }
 
-int Converter::findOpen(std::initializer_list<const char *> names,
-                        std::initializer_list<const char *> stopAt) const
+int Converter::findOpen(std::initializer_list<std::string_view> names,
+                        std::initializer_list<std::string_view> stopAt) const
 {
     for (int i = int(m_open.size()) - 1; i >= 0; --i) {
         if (oneOf(m_open[i].name, names))
@@ -862,8 +871,13 @@ void Converter::text(qsizetype from, qsizetype to)
             ++i;
             continue;
         }
-        m_out += c;
-        ++i;
+        // A run of plain text at once.
+        qsizetype run = i + 1;
+        while (run < to && !isBlank(data[run]) && data[run] != '&' && data[run] != '[' &&
+               data[run] != '<')
+            ++run;
+        m_out.append(data + i, run - i);
+        i = run;
     }
 }
 
@@ -1197,7 +1211,7 @@ void Converter::startTag(const ScannedTag &tag)
                      "colgroup"}))
         return;
 
-    static const std::initializer_list<const char *> blocks = {
+    static const std::initializer_list<std::string_view> blocks = {
         "p",       "div",    "center",     "blockquote", "ul",      "ol",       "li",    "pre",
         "xmp",     "h1",     "h2",         "h3",         "h4",      "h5",       "h6",    "dl",
         "dt",      "dd",     "section",    "article",    "header",  "footer",   "nav",   "aside",
