@@ -16,13 +16,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -99,6 +102,8 @@ private:
     platform::ScintillaEditor &editor() const { return m_fixture.editor(); }
     ForumCodeWindow *window() const { return m_fixture.window->forumCode().window(); }
     bool openWindow();
+    // Chooses an item of the editor's right-click menu; false when it is not there.
+    bool chooseFromEditorMenu(const QString &item);
     bool waitUntilIdle();
     QVariant page(const QString &script) { return evaluate(*window()->browser(), script); }
     QJsonObject visible(const QByteArray &page);
@@ -162,8 +167,38 @@ QJsonObject TestForumCodeWindow::visible(const QByteArray &html)
         .object();
 }
 
+bool TestForumCodeWindow::chooseFromEditorMenu(const QString &item)
+{
+    bool found = false;
+    QTimer::singleShot(50, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == item) {
+                found = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            editor().viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(editor().viewport(), &event);
+    return found;
+}
+
 void TestForumCodeWindow::opensFromKeyAndMenuWithoutTakingTheCaret()
 {
+    // From the editor's menu, with its key shown beside it.
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("转为论坛代码")));
+    QTRY_VERIFY(window() && window()->isVisible());
+    QVERIFY(!window()->isModal());
+    window()->close();
+    QTRY_VERIFY(!window());
+
     editor().setFocus();
     QTest::keyClick(&editor(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(window());
@@ -337,7 +372,7 @@ void TestForumCodeWindow::importsCodeAsOneUndoStep()
     editor().setCaretPosition(editor().length());
     QGuiApplication::clipboard()->setText(QStringLiteral(
         "[b]粗[/b]\n[url=http://a.com/?x=1&y=2]链[/url][img=800,400]http://a.com/p.jpg[/img]"));
-    m_fixture.window->forumCode().importFromClipboard();
+    QVERIFY(chooseFromEditorMenu(QStringLiteral("从论坛代码导入")));
     QCOMPARE(
         QString::fromUtf8(editor().rawText()),
         QStringLiteral("<p>前</p><strong>粗</strong><br />\n<a href=\"http://a.com/?x=1&amp;y=2\" "
