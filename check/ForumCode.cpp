@@ -1356,6 +1356,10 @@ ForumCodeConversion Converter::run()
     closeUpTo(0);
     while (!m_out.isEmpty() && isBlank(m_out.back()))
         m_out.chop(1);
+    // The forum reads codes only where "[/" or "[hr]" stands past the first character: a post
+    // whose only code is a leading [hr] would show it as text. An empty [b][/b] shows nothing.
+    if (m_out.startsWith("[hr]") && m_out.indexOf("[/") < 0 && m_out.indexOf("[hr]", 1) < 0)
+        m_out.prepend("[b][/b]");
     std::stable_sort(
         m_losses.begin(), m_losses.end(),
         [](const ForumCodeLoss &a, const ForumCodeLoss &b) { return a.start < b.start; });

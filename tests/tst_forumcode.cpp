@@ -135,6 +135,10 @@ void TestForumCode::conversion_data()
                                             << "x";
     QTest::newRow("hr") << "a<hr>b"
                         << "a\n[hr]b";
+    QTest::newRow("leading hr, the only code, still read as one") << "<hr>b"
+                                                                  << "[b][/b][hr]b";
+    QTest::newRow("hr in a post of other codes") << "<hr><b>b</b>"
+                                                 << "[hr][b]b[/b]";
     QTest::newRow("unordered list") << "<ul><li>a</li><li>b</li></ul>"
                                     << "[list][*]a\n[*]b[/list]";
     QTest::newRow("ordered list, items unclosed") << "<ol><li>a<li>b</ol>c"
@@ -334,6 +338,8 @@ void TestForumCode::rendering_data()
                                                          << "[b]x<br />\n&lt;i&gt;";
     QTest::newRow("\"[/\" at the first character only") << "[/b]x[b]"
                                                         << "[/b]x[b]";
+    QTest::newRow("[hr] at the first character only") << "[hr]b"
+                                                      << "[hr]b";
     QTest::newRow("[hr] alone turns codes on") << "[b]x[hr]"
                                                << "<strong>x<hr class=\"l\" />";
     QTest::newRow("bold") << "[b]x[/b]"
