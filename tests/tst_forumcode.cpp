@@ -3,6 +3,9 @@
 // renders the code with its traps, and the refusals of the import.
 #include "check/ForumCode.h"
 #include "check/ForumLength.h"
+#include "snippets/Builders.h"
+#include "snippets/FixedSnippets.h"
+#include "snippets/NetMusic.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -17,6 +20,8 @@ private slots:
     void losses_data();
     void losses();
     void convertedWholePostHasNoLosses();
+    void theProgramsOwnSnippetsConvert_data();
+    void theProgramsOwnSnippetsConvert();
     void rendering_data();
     void rendering();
     void importRefusesHostileAddresses_data();
@@ -327,6 +332,38 @@ void TestForumCode::convertedWholePostHasNoLosses()
                        "[/size][/font][/align]\n[img=500,300]http://a.com/p.jpg[/img]\n\n"
                        "[list][*][url=http://a.com/]链接[/url][/list][hr][table=400][tr][td]一[/td]"
                        "[td]二[/td][/tr][/table][audio]http://a.com/s.mp3[/audio]"));
+}
+
+void TestForumCode::theProgramsOwnSnippetsConvert_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("lossy");
+
+    QTest::newRow("bold") << FixedSnippets::Bold << false;
+    QTest::newRow("paragraph") << FixedSnippets::Paragraph << false;
+    QTest::newRow("picture") << BuildImageSnippet("http://a.com/p.jpg", "0") << false;
+    QTest::newRow("picture wall (positioned)") << FixedSnippets::FullScreenDiv << true;
+    QTest::newRow("coloured link")
+        << BuildLinkSnippet("http://a.com/", "3", 0x0000FF, "链接") << false;
+    QTest::newRow("Flash") << BuildFlashSnippet("400", "300", "http://a.com/f.swf", true) << true;
+    QTest::newRow("background music") << BuildMusicSnippet("http://a.com/m.mp3") << true;
+    QTest::newRow("NetEase song")
+        << musicPlayerMarkup(MusicSite::NetEase, MusicPageKind::Song, QStringLiteral("1")).toUtf8()
+        << true;
+}
+
+void TestForumCode::theProgramsOwnSnippetsConvert()
+{
+    // What the program's own buttons make leaves no HTML behind in the code, and the forum's
+    // rendering of that code holds no code left as text.
+    QFETCH(QByteArray, html);
+    QFETCH(bool, lossy);
+    const ForumCodeConversion c = convertToForumCode(html);
+    QVERIFY2(!c.code.contains('<'), c.code.constData());
+    QCOMPARE(!c.losses.empty(), lossy);
+    const QByteArray rendered = renderForumCode(c.code);
+    static const QRegularExpression leftover(QStringLiteral("\\[/?[a-z*]+[=\\]]"));
+    QVERIFY2(!leftover.match(QString::fromUtf8(rendered)).hasMatch(), rendered.constData());
 }
 
 void TestForumCode::rendering_data()
