@@ -22,6 +22,8 @@ QString placeNames(int places)
         names << QStringLiteral("我的片段");
     if (places & InFollowPreviewWindow)
         names << QStringLiteral("跟随预览");
+    if (places & InForumCodeWindow)
+        names << QStringLiteral("论坛代码");
     return names.join(QStringLiteral("、"));
 }
 
@@ -59,6 +61,8 @@ const std::vector<CommandRow> &commandTable()
          InMainWindow | InFollowPreviewWindow,
          8,
          true},
+        {C::ForumCode, "转为论坛代码", {key(Qt::CTRL | Qt::SHIFT | Qt::Key_B)}, InMainWindow, 9},
+        {C::ForumCodeImport, "从论坛代码导入", {}, NoKeys, 9},
         {C::EditorMenu,
          "编辑器菜单（在插入点）",
          {key(Qt::SHIFT | Qt::Key_F10), key(Qt::Key_Menu)},
@@ -86,6 +90,13 @@ const std::vector<CommandRow> &commandTable()
          InFindWindow},
         {C::FindWindowClose, "关闭查找窗口", {key(Qt::Key_Escape)}, InFindWindow},
         {C::SnippetUndoDelete, "撤销删除", {QKeySequence(QKeySequence::Undo)}, InSnippetWindow},
+        // Where nothing is selected (the button, the preview's place) Ctrl+C copies all the code;
+        // the code box's own selection is copied by the window itself.
+        {C::ForumCodeWindowCopy,
+         "复制全部论坛代码",
+         {QKeySequence(QKeySequence::Copy)},
+         InForumCodeWindow},
+        {C::ForumCodeWindowClose, "关闭论坛代码窗口", {key(Qt::Key_Escape)}, InForumCodeWindow},
         // The picture buttons stay out of the Tab cycle; Alt+1 ... Alt+7 press them in row order.
         {C::ButtonKey,
          "图片",

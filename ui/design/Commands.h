@@ -30,6 +30,8 @@ enum class Command
     SaveSnippet,
     SnippetLibrary,
     FollowPreview,
+    ForumCode,
+    ForumCodeImport,
     // Keys only.
     EditorMenu,
     Find,
@@ -45,6 +47,8 @@ enum class Command
     FindWindowReplaceAll,
     FindWindowClose,
     SnippetUndoDelete,
+    ForumCodeWindowCopy,
+    ForumCodeWindowClose,
     // A key that presses a button of the main window (the button keeps it as its own
     // shortcut, which accessibility reports); no action.
     ButtonKey,
@@ -58,6 +62,7 @@ enum KeyPlace
     InFindWindow = 2,          // 查找 / 替换
     InSnippetWindow = 4,       // 我的片段
     InFollowPreviewWindow = 8, // 跟随预览
+    InForumCodeWindow = 16,    // 论坛代码
 };
 
 struct CommandRow

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -132,6 +133,7 @@ void nameForAccessibility(QWidget *w, const ControlDesign &c, const WindowDesign
     case ControlKind::HiddenEditBox:
     case ControlKind::SaveDialog:
     case ControlKind::WebBrowser:
+    case ControlKind::ListBox:
         break;
     }
 }
@@ -213,6 +215,8 @@ QWidget *createControl(const ControlDesign &c, QWidget *parent)
     case ControlKind::WebBrowser:
         // A place holder: the browser itself comes from the browser module.
         return new QWidget(parent);
+    case ControlKind::ListBox:
+        return new QListWidget(parent);
     }
     Q_UNREACHABLE();
     return nullptr;

@@ -24,6 +24,7 @@ enum class ControlKind
     RadioButton,
     ColourPicker,
     WebBrowser, // a place holder; the browser itself comes from the browser module
+    ListBox,
 };
 
 enum ControlFlag : unsigned

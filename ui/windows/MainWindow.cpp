@@ -2,6 +2,7 @@
 
 #include "DraftListWindow.h"
 #include "FollowPreviewWindow.h"
+#include "ForumCodeWindow.h"
 #include "ForumSettingsDialog.h"
 #include "InsertDialog.h"
 #include "MainWindowDesign.h"
@@ -86,6 +87,8 @@ MainWindow::MainWindow(const Services &services, const QString &workFolder, QWid
 #endif
     m_followPreview = std::make_unique<FollowPreview>(
         *this, *m_editor, m_workFolder, m_services.messageBoxes, m_services.shellOpener);
+    m_forumCode =
+        std::make_unique<ForumCode>(*this, *m_editor, m_workFolder, m_services.messageBoxes);
     wireCommands();
 }
 
@@ -203,6 +206,18 @@ void MainWindow::wireCommands()
     for (const auto &f : findCommands)
         c.on(f.command, this, [this, action = f.action] { (findReplace().*action)(); });
     c.on(Command::SnippetUndoDelete, this, [this] { snippetLibrary().undoDelete(); });
+    c.on(Command::ForumCode, this, [this] { m_forumCode->open(); });
+    c.on(Command::ForumCodeImport, this, [this] { m_forumCode->importFromClipboard(); });
+    c.on(Command::ForumCodeWindowCopy, this, [this] {
+        if (ForumCodeWindow *w = m_forumCode->window())
+            w->copyAll();
+    });
+    c.on(Command::ForumCodeWindowClose, this, [this] {
+        if (ForumCodeWindow *w = m_forumCode->window())
+            w->close();
+    });
+    connect(m_forumCode.get(), &ForumCode::windowOpened, this,
+            [this](QWidget &window) { m_commands->addKeysTo(window, InForumCodeWindow); });
 }
 
 FindReplace &MainWindow::findReplace()

@@ -26,6 +26,7 @@ class CodeChecker;
 class Commands;
 class FindReplace;
 class FollowPreview;
+class ForumCode;
 class HtmlColouring;
 class SnippetLibraryWindow;
 
@@ -66,6 +67,8 @@ public:
     HtmlColouring &htmlColouring() const { return *m_htmlColouring; }
     WorkFolder &workFolder() { return m_workFolder; }
     FollowPreview &followPreview() const { return *m_followPreview; }
+    // 转为论坛代码 (Ctrl+Shift+B) and 从论坛代码导入.
+    ForumCode &forumCode() const { return *m_forumCode; }
     QWidget *control(const QString &designName) const { return m_controls.find(designName); }
     // The 查找 / 替换 window, made at its first use (Ctrl+F, Ctrl+H).
     FindReplace &findReplace();
@@ -107,4 +110,6 @@ private:
     QPixmap m_background;
     // 跟随预览 (F12): its window reads the editor, so it goes first.
     std::unique_ptr<FollowPreview> m_followPreview;
+    // 论坛代码: its window reads the editor too.
+    std::unique_ptr<ForumCode> m_forumCode;
 };

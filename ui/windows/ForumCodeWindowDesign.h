@@ -1,0 +1,5 @@
+#pragma once
+
+#include "ui/design/WindowDesign.h"
+
+const WindowDesign &forumCodeWindowDesign();
