@@ -15,6 +15,11 @@
 #include <cerrno>
 #include <csignal>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
 
@@ -182,14 +187,31 @@ DraftStore::~DraftStore()
 
 void DraftStore::stopPruning()
 {
-    m_stopPruning = true;
-    waitForPruning();
+    {
+        const std::lock_guard<std::mutex> lock(m_pruningLock);
+        m_stopPruning = true;
+    }
+    m_pruningStop.notify_all();
+    if (m_pruning.joinable())
+        m_pruning.join();
 }
 
 void DraftStore::waitForPruning()
 {
+    // The delay ends, the removal runs to its end.
+    {
+        const std::lock_guard<std::mutex> lock(m_pruningLock);
+        m_pruneNow = true;
+    }
+    m_pruningStop.notify_all();
     if (m_pruning.joinable())
         m_pruning.join();
+}
+
+bool DraftStore::pruningStopped()
+{
+    const std::lock_guard<std::mutex> lock(m_pruningLock);
+    return m_stopPruning;
 }
 
 DraftFiles DraftStore::filesOf(const QString &id) const
@@ -334,20 +356,33 @@ void DraftStore::startNew()
 
 void DraftStore::startPruning()
 {
-    // One at a time; a second claim waits for the first removal to end.
+    // One at a time; a second claim stops the first removal.
     stopPruning();
     m_stopPruning = false;
+    m_pruneNow = false;
     // Never in a folder that is a link: what would go is wherever the link leads.
     if (lookAtEntry(m_folder).kind != EntryKind::Folder)
         return;
-    // Only files and this copy's id cross over: the thread touches nothing of the store's
-    // own, and the destructor stops it between two files.
+    // Only files, this copy's id and the stop cross over: the thread touches nothing else of
+    // the store's, and the destructor stops it between two files.
     m_pruning = std::thread([this, own = m_id] {
+        {
+            // Until the delay ends, waitForPruning() wakes it or the store stops it.
+            std::unique_lock<std::mutex> lock(m_pruningLock);
+            m_pruningStop.wait_for(lock, std::chrono::milliseconds(PruningDelayMs),
+                                   [this] { return m_stopPruning || m_pruneNow; });
+            if (m_stopPruning)
+                return;
+        }
+#ifdef Q_OS_LINUX
+        // Below the window's thread: removing thousands of files is no hurry.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+#endif
         const QDir dir(m_folder);
         const QDir::Filters filters = QDir::Files | QDir::System;
         int kept = 0;
         for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, filters, QDir::Time)) {
-            if (m_stopPruning)
+            if (pruningStopped())
                 return;
             const QString id = file.completeBaseName();
             if (id == own || lockIsHeld(lockPathOf(id)))
@@ -364,7 +399,7 @@ void DraftStore::startPruning()
         }
         kept = 0;
         for (const QFileInfo &file : dir.entryInfoList({KeptPattern}, filters, QDir::Time)) {
-            if (m_stopPruning)
+            if (pruningStopped())
                 return;
             if (++kept > KeptOlderDrafts)
                 QFile::remove(file.filePath());
@@ -373,7 +408,7 @@ void DraftStore::startPruning()
         const QStringList leftovers{QStringLiteral("draft-*.lock"),
                                     QStringLiteral("draft-*.caret")};
         for (const QFileInfo &file : dir.entryInfoList(leftovers, filters)) {
-            if (m_stopPruning)
+            if (pruningStopped())
                 return;
             const QString id = file.completeBaseName();
             if (id == own || lookAtEntry(filesOf(id).text).kind != EntryKind::Missing)
