@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
@@ -45,6 +47,30 @@ std::unique_ptr<QLockFile> lockFile(const QString &path)
 bool isRegularFile(const QString &path)
 {
     return lookAtEntry(path).kind == EntryKind::RegularFile;
+}
+
+struct Listed
+{
+    QString id; // the file name without its extension
+    QString path;
+    EntryInfo entry;
+};
+
+// The entries of `folder` that match `patterns`, the newest first. Sorted on the stamps the
+// entries give, not in QDir's time order, which makes two local times for each comparison:
+// over a second for 10,000 drafts, at every start.
+QList<Listed> newestFirst(const QString &folder, const QStringList &patterns)
+{
+    QList<Listed> listed;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(patterns, QDir::Files | QDir::System, QDir::NoSort)) {
+        const QString path = dir.filePath(name);
+        listed.append({QFileInfo(name).completeBaseName(), path, lookAtEntry(path)});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.entry.modified > b.entry.modified;
+    });
+    return listed;
 }
 
 // Whether a running copy holds the lock at `path`, found out without taking it: a removal
@@ -269,10 +295,8 @@ DraftStore::claimNewest(const std::function<bool(const QByteArray &)> &acceptabl
     release();
     std::optional<Draft> claimed;
     if (ensureFolder()) {
-        const QFileInfoList drafts =
-            QDir(m_folder).entryInfoList({DraftPattern}, QDir::Files | QDir::System, QDir::Time);
-        for (const QFileInfo &file : drafts) {
-            const QString id = file.completeBaseName();
+        for (const Listed &file : newestFirst(m_folder, {DraftPattern})) {
+            const QString &id = file.id;
             bool held = false;
             std::unique_ptr<QLockFile> lock = tryLockOf(id, &held);
             if (held)
@@ -315,11 +339,9 @@ QList<OlderDraft> DraftStore::olderDrafts() const
     QList<OlderDraft> drafts;
     if (lookAtEntry(m_folder).kind != EntryKind::Folder)
         return drafts;
-    const QFileInfoList files = QDir(m_folder).entryInfoList(
-        {DraftPattern, KeptPattern}, QDir::Files | QDir::System, QDir::Time);
-    for (const QFileInfo &file : files) {
-        const QString id = file.completeBaseName();
-        const EntryInfo entry = lookAtEntry(file.filePath());
+    for (const Listed &file : newestFirst(m_folder, {DraftPattern, KeptPattern})) {
+        const QString &id = file.id;
+        const EntryInfo &entry = file.entry;
         if (id == m_id || entry.kind != EntryKind::RegularFile)
             continue;
         if (!id.startsWith(KeptPrefix)) {
@@ -329,10 +351,9 @@ QList<OlderDraft> DraftStore::olderDrafts() const
                 continue; // a running copy's own
         }
         // The start only: a list has no use for the rest of a 10 MB draft.
-        const Result<QByteArray> start =
-            readRegularFileStart(file.filePath(), OlderDraft::StartBytes);
-        drafts.append({filesOf(id), file.lastModified(), entry.size,
-                       start ? withNulsShown(*start) : QByteArray()});
+        const Result<QByteArray> start = readRegularFileStart(file.path, OlderDraft::StartBytes);
+        drafts.append({filesOf(id), QDateTime::fromMSecsSinceEpoch(entry.modified / 1000000),
+                       entry.size, start ? withNulsShown(*start) : QByteArray()});
     }
     return drafts;
 }
@@ -381,10 +402,10 @@ void DraftStore::startPruning()
         const QDir dir(m_folder);
         const QDir::Filters filters = QDir::Files | QDir::System;
         int kept = 0;
-        for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, filters, QDir::Time)) {
+        for (const Listed &file : newestFirst(m_folder, {DraftPattern})) {
             if (pruningStopped())
                 return;
-            const QString id = file.completeBaseName();
+            const QString &id = file.id;
             if (id == own || lockIsHeld(lockPathOf(id)))
                 continue; // a running copy's own, this one's new draft included
             if (++kept <= KeptOlderDrafts)
@@ -398,11 +419,11 @@ void DraftStore::startPruning()
             }
         }
         kept = 0;
-        for (const QFileInfo &file : dir.entryInfoList({KeptPattern}, filters, QDir::Time)) {
+        for (const Listed &file : newestFirst(m_folder, {KeptPattern})) {
             if (pruningStopped())
                 return;
             if (++kept > KeptOlderDrafts)
-                QFile::remove(file.filePath());
+                QFile::remove(file.path);
         }
         // What copies that died before their first draft, or between its two files, left.
         const QStringList leftovers{QStringLiteral("draft-*.lock"),
