@@ -145,10 +145,21 @@ bool SnippetLibrary::matches(int index, const QString &words)
 {
     if (index < 0 || index >= m_entries.size())
         return false;
-    if (m_entries[index].name.contains(words, Qt::CaseInsensitive))
+    const SnippetEntry &e = m_entries[index];
+    if (e.name.contains(words, Qt::CaseInsensitive))
         return true;
-    const Result<QString> t = text(index);
-    return t && t->contains(words, Qt::CaseInsensitive);
+    if (!e.usable())
+        return false;
+    if (const QString *kept = m_texts.object(e.fileName))
+        return kept->contains(words, Qt::CaseInsensitive);
+    // A text too large to keep is searched in its bytes, neither decoded nor kept: a filter
+    // over hundreds of large files costs a read of each, not a decoded copy. ASCII letters
+    // match in either case here, other letters as written.
+    const Result<platform::FileContents> read =
+        platform::readRegularFile(pathOf(e.fileName), MaxSnippetBytes);
+    if (!read || read->bytes.contains('\0'))
+        return false;
+    return read->bytes.toLower().contains(words.toUtf8().toLower());
 }
 
 bool SnippetLibrary::isNameTaken(const QString &name) const

@@ -61,8 +61,8 @@ public:
     // The text of the snippet at `index`, read now unless kept. A file found unusable fails
     // with the reason, which its entry keeps from then on.
     platform::Result<QString> text(int index);
-    // Whether the snippet's name or text holds `words`, ignoring case. An unreadable text
-    // holds nothing.
+    // Whether the snippet's name or text holds `words`, ignoring case (in a text too large
+    // to keep, the case of ASCII letters only). An unusable text holds nothing.
     bool matches(int index, const QString &words);
     // Whether `name` is taken: by a snippet, or by any file the name's file would replace.
     bool isNameTaken(const QString &name) const;

@@ -11,9 +11,16 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -40,6 +47,30 @@ std::unique_ptr<QLockFile> lockFile(const QString &path)
 bool isRegularFile(const QString &path)
 {
     return lookAtEntry(path).kind == EntryKind::RegularFile;
+}
+
+struct Listed
+{
+    QString id; // the file name without its extension
+    QString path;
+    EntryInfo entry;
+};
+
+// The entries of `folder` that match `patterns`, the newest first. Sorted on the stamps the
+// entries give, not in QDir's time order, which makes two local times for each comparison:
+// over a second for 10,000 drafts, at every start.
+QList<Listed> newestFirst(const QString &folder, const QStringList &patterns)
+{
+    QList<Listed> listed;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(patterns, QDir::Files | QDir::System, QDir::NoSort)) {
+        const QString path = dir.filePath(name);
+        listed.append({QFileInfo(name).completeBaseName(), path, lookAtEntry(path)});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.entry.modified > b.entry.modified;
+    });
+    return listed;
 }
 
 // Whether a running copy holds the lock at `path`, found out without taking it: a removal
@@ -182,14 +213,31 @@ DraftStore::~DraftStore()
 
 void DraftStore::stopPruning()
 {
-    m_stopPruning = true;
-    waitForPruning();
+    {
+        const std::lock_guard<std::mutex> lock(m_pruningLock);
+        m_stopPruning = true;
+    }
+    m_pruningStop.notify_all();
+    if (m_pruning.joinable())
+        m_pruning.join();
 }
 
 void DraftStore::waitForPruning()
 {
+    // The delay ends, the removal runs to its end.
+    {
+        const std::lock_guard<std::mutex> lock(m_pruningLock);
+        m_pruneNow = true;
+    }
+    m_pruningStop.notify_all();
     if (m_pruning.joinable())
         m_pruning.join();
+}
+
+bool DraftStore::pruningStopped()
+{
+    const std::lock_guard<std::mutex> lock(m_pruningLock);
+    return m_stopPruning;
 }
 
 DraftFiles DraftStore::filesOf(const QString &id) const
@@ -247,10 +295,8 @@ DraftStore::claimNewest(const std::function<bool(const QByteArray &)> &acceptabl
     release();
     std::optional<Draft> claimed;
     if (ensureFolder()) {
-        const QFileInfoList drafts =
-            QDir(m_folder).entryInfoList({DraftPattern}, QDir::Files | QDir::System, QDir::Time);
-        for (const QFileInfo &file : drafts) {
-            const QString id = file.completeBaseName();
+        for (const Listed &file : newestFirst(m_folder, {DraftPattern})) {
+            const QString &id = file.id;
             bool held = false;
             std::unique_ptr<QLockFile> lock = tryLockOf(id, &held);
             if (held)
@@ -293,11 +339,9 @@ QList<OlderDraft> DraftStore::olderDrafts() const
     QList<OlderDraft> drafts;
     if (lookAtEntry(m_folder).kind != EntryKind::Folder)
         return drafts;
-    const QFileInfoList files = QDir(m_folder).entryInfoList(
-        {DraftPattern, KeptPattern}, QDir::Files | QDir::System, QDir::Time);
-    for (const QFileInfo &file : files) {
-        const QString id = file.completeBaseName();
-        const EntryInfo entry = lookAtEntry(file.filePath());
+    for (const Listed &file : newestFirst(m_folder, {DraftPattern, KeptPattern})) {
+        const QString &id = file.id;
+        const EntryInfo &entry = file.entry;
         if (id == m_id || entry.kind != EntryKind::RegularFile)
             continue;
         if (!id.startsWith(KeptPrefix)) {
@@ -307,10 +351,9 @@ QList<OlderDraft> DraftStore::olderDrafts() const
                 continue; // a running copy's own
         }
         // The start only: a list has no use for the rest of a 10 MB draft.
-        const Result<QByteArray> start =
-            readRegularFileStart(file.filePath(), OlderDraft::StartBytes);
-        drafts.append({filesOf(id), file.lastModified(), entry.size,
-                       start ? withNulsShown(*start) : QByteArray()});
+        const Result<QByteArray> start = readRegularFileStart(file.path, OlderDraft::StartBytes);
+        drafts.append({filesOf(id), QDateTime::fromMSecsSinceEpoch(entry.modified / 1000000),
+                       entry.size, start ? withNulsShown(*start) : QByteArray()});
     }
     return drafts;
 }
@@ -334,22 +377,35 @@ void DraftStore::startNew()
 
 void DraftStore::startPruning()
 {
-    // One at a time; a second claim waits for the first removal to end.
+    // One at a time; a second claim stops the first removal.
     stopPruning();
     m_stopPruning = false;
+    m_pruneNow = false;
     // Never in a folder that is a link: what would go is wherever the link leads.
     if (lookAtEntry(m_folder).kind != EntryKind::Folder)
         return;
-    // Only files and this copy's id cross over: the thread touches nothing of the store's
-    // own, and the destructor stops it between two files.
+    // Only files, this copy's id and the stop cross over: the thread touches nothing else of
+    // the store's, and the destructor stops it between two files.
     m_pruning = std::thread([this, own = m_id] {
+        {
+            // Until the delay ends, waitForPruning() wakes it or the store stops it.
+            std::unique_lock<std::mutex> lock(m_pruningLock);
+            m_pruningStop.wait_for(lock, std::chrono::milliseconds(PruningDelayMs),
+                                   [this] { return m_stopPruning || m_pruneNow; });
+            if (m_stopPruning)
+                return;
+        }
+#ifdef Q_OS_LINUX
+        // Below the window's thread: removing thousands of files is no hurry.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+#endif
         const QDir dir(m_folder);
         const QDir::Filters filters = QDir::Files | QDir::System;
         int kept = 0;
-        for (const QFileInfo &file : dir.entryInfoList({DraftPattern}, filters, QDir::Time)) {
-            if (m_stopPruning)
+        for (const Listed &file : newestFirst(m_folder, {DraftPattern})) {
+            if (pruningStopped())
                 return;
-            const QString id = file.completeBaseName();
+            const QString &id = file.id;
             if (id == own || lockIsHeld(lockPathOf(id)))
                 continue; // a running copy's own, this one's new draft included
             if (++kept <= KeptOlderDrafts)
@@ -363,17 +419,17 @@ void DraftStore::startPruning()
             }
         }
         kept = 0;
-        for (const QFileInfo &file : dir.entryInfoList({KeptPattern}, filters, QDir::Time)) {
-            if (m_stopPruning)
+        for (const Listed &file : newestFirst(m_folder, {KeptPattern})) {
+            if (pruningStopped())
                 return;
             if (++kept > KeptOlderDrafts)
-                QFile::remove(file.filePath());
+                QFile::remove(file.path);
         }
         // What copies that died before their first draft, or between its two files, left.
         const QStringList leftovers{QStringLiteral("draft-*.lock"),
                                     QStringLiteral("draft-*.caret")};
         for (const QFileInfo &file : dir.entryInfoList(leftovers, filters)) {
-            if (m_stopPruning)
+            if (pruningStopped())
                 return;
             const QString id = file.completeBaseName();
             if (id == own || lookAtEntry(filesOf(id).text).kind != EntryKind::Missing)

@@ -7,9 +7,10 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -141,7 +142,11 @@ public:
     QString folder() const { return m_folder; }
     qint64 maxSize() const { return m_maxSize; }
 
-    // Waits until the removal of old drafts that claimNewest() started has finished.
+    // The removal of old drafts starts this long after claimNewest(), so that the window's
+    // first frame does not share the machine with it.
+    static constexpr int PruningDelayMs = 3000;
+    // Waits until the removal of old drafts that claimNewest() started has finished, starting
+    // it now if it is still waiting.
     void waitForPruning();
 
 private:
@@ -152,13 +157,17 @@ private:
     void release();
     void startPruning();
     void stopPruning();
+    bool pruningStopped();
 
     QString m_folder;
     qint64 m_maxSize;
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;
     int m_started = 0;
-    std::atomic<bool> m_stopPruning{false};
+    std::mutex m_pruningLock;
+    std::condition_variable m_pruningStop;
+    bool m_stopPruning = false; // these two under m_pruningLock
+    bool m_pruneNow = false;
     std::thread m_pruning;
 };
 

@@ -519,6 +519,9 @@ void TestSnippets::listingReadsNoSnippet()
     // A large text is not kept: read again, it is what the file holds now.
     QVERIFY(writeBytes(path, good));
     QVERIFY(library.reload());
+    // Searched in its bytes, ASCII letters in either case.
+    QVERIFY(library.matches(0, QStringLiteral("AAAa")));
+    QVERIFY(!library.matches(0, QStringLiteral("ab")));
     QCOMPARE(library.text(0).value().size(), good.size());
     QVERIFY(writeBytes(path, QByteArray(10, 'b')));
     QCOMPARE(library.text(0).value(), QStringLiteral("bbbbbbbbbb"));
