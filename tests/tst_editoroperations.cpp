@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "platform/Clipboard.h"
 #include "snippets/FixedSnippets.h"
+#include "ui/design/Commands.h"
 #include "ui/editor/CodeEditorSetup.h"
 #include "ui/editor/EditorContextMenu.h"
 #include "ui/editor/EditorOperations.h"
@@ -425,17 +426,21 @@ void TestEditorOperations::contextMenu()
     if (clipboardText)
         QGuiApplication::clipboard()->setText(QStringLiteral("t"));
 
-    EditorContextMenu menu(*m_editor);
+    QWidget commandOwner;
+    const Commands commands(commandOwner);
+    EditorContextMenu menu(*m_editor, commands);
     QStringList texts;
     QString state;
+    // The editing items come first; the program's own commands follow them.
     for (QAction *a : menu.actions()) {
         if (a->isSeparator())
             continue;
+        if (texts.size() == 7)
+            break;
         texts << a->text();
         state += a->isEnabled() ? QString(QStringLiteral("URCcPDA")[texts.size() - 1]) : "_";
     }
     QCOMPARE(texts, QStringList({"撤消", "重复", "剪切", "复制", "粘贴", "删除", "选择全部"}));
-    QCOMPARE(menu.actions().size(), 9); // with the two separators
     QCOMPARE(state, enabled);
 }
 
