@@ -111,6 +111,7 @@ private slots:
     void scrollPositionStays();
     void scriptChangeReloads();
     void musicIsNotFetchedAgainWhileEditingAroundIt();
+    void playersAddedInPlaceArePlayers();
     void pauseStopsAndResumesFollowing();
     void failedBuildIsReportedAndTheNextRefreshRecovers();
     void deadRendererIsReportedAndTheNextRefreshRecovers();
@@ -425,6 +426,32 @@ void TestFollowPreview::musicIsNotFetchedAgainWhileEditingAroundIt()
     QCOMPARE(evaluate(browser, QStringLiteral("document.getElementById('music').mark")),
              QVariant(1));
     QCOMPARE(server.requestsFor(QStringLiteral("/song.wav")), requests);
+}
+
+void TestFollowPreview::playersAddedInPlaceArePlayers()
+{
+    // The update parses the texts with their players renamed (a parsed player would stay in
+    // memory for good): what reaches the page is a real player, and text as it was written.
+    editor().replaceAll(QStringLiteral("<p>before</p>"));
+    QVERIFY(openFollow());
+    QVERIFY(pageContains(QStringLiteral("before")));
+    const qint64 renderer = follow()->browser().rendererProcessId();
+    QVERIFY(typeAtEnd(QStringLiteral("<div><video id=\"v\" width=\"20\"></video><p id=\"t\" "
+                                     "title=\"<audio>\">x &lt;audio&gt;</p></div>"),
+                      QStringLiteral("x <audio>")));
+    QVERIFY(pageShows(QStringLiteral("document.getElementById('v') instanceof HTMLVideoElement")));
+    QCOMPARE(evaluate(follow()->browser(), QStringLiteral("document.getElementById('t').title"))
+                 .toString(),
+             QStringLiteral("<audio>"));
+    QCOMPARE(evaluate(follow()->browser(),
+                      QStringLiteral("document.body.innerHTML.indexOf('ostrel-inert')"))
+                 .toInt(),
+             -1);
+    // In place, not by a reload.
+    QCOMPARE(follow()->browser().rendererProcessId(), renderer);
+    QCOMPARE(evaluate(follow()->browser(), QStringLiteral("document.querySelectorAll('p').length"))
+                 .toInt(),
+             2);
 }
 
 void TestFollowPreview::pauseStopsAndResumesFollowing()
