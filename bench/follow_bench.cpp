@@ -3,8 +3,11 @@
 // posted to the editor until the editor's frame that shows it) with the follow preview open
 // and closed. Keys come as a user types them, a burst and then a pause in which the page
 // follows, so the preview's own work on the UI thread falls between and among the keys.
-// Prints medians, the 90th percentile and the maximum.
-// Run on demand: `xvfb-run -a build/bench/ohe_follow_bench [--runs N]`.
+// Prints medians, the 90th percentile and the maximum. Then the memory of the whole process
+// tree (the program and the browser's helpers) after 10 and after N edits updated in place
+// (400 unless told), each taken once the page has rested: a member writing for an hour makes
+// hundreds of updates, and the post holds a player. Target: after N at most 1.1x after 10.
+// Run on demand: `xvfb-run -a build/bench/ohe_follow_bench [--runs N] [--edits N]`.
 
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
@@ -18,7 +21,10 @@
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,7 +33,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,14 +121,57 @@ std::vector<double> typingLatency(platform::ScintillaEditor &editor, int keys)
     return latencies;
 }
 
+// The "Pss:" line of a process's smaps_rollup, in KiB; 0 when it cannot be read.
+qint64 pssOf(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Pss:", 0) == 0)
+            return std::stoll(line.substr(4));
+    return 0;
+}
+
+// PSS in KiB of this process and all its descendants (the browser's helper processes).
+qint64 processTreePss()
+{
+    QHash<qint64, qint64> parentOf;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+        const QByteArray line = stat.readAll();
+        parentOf.insert(pid, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = pssOf(self);
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        qint64 up = it.value();
+        for (int depth = 0; up > 1 && up != self && depth < 16; ++depth)
+            up = parentOf.value(up, 0);
+        if (up == self)
+            total += pssOf(it.key());
+    }
+    return total;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int runs = 21;
-    for (int i = 1; i + 1 < argc; ++i)
+    int runs = 21, edits = 400;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(5, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--edits") == 0)
+            edits = std::max(20, std::atoi(argv[i + 1]));
+    }
 
     // Settings of the benchmark's own, never the user's.
     QTemporaryDir home;
@@ -194,6 +245,30 @@ int main(int argc, char **argv)
     row("typing: key -> editor frame, follow preview open", open);
     std::printf("typing with it open / closed, medians: %.2fx\n",
                 percentile(open, 0.5) / std::max(0.001, percentile(closed, 0.5)));
+
+    // Memory over many updates in place: each edit waits until the page has followed it.
+    auto editAndFollow = [&] {
+        int done = 0;
+        const QMetaObject::Connection c =
+            QObject::connect(follow, &FollowPreviewWindow::refreshed, [&] { ++done; });
+        typeKey(editor, QStringLiteral("z"));
+        waitUntil([&] { return done > 0 && follow->isIdle(); }, 15000);
+        QObject::disconnect(c);
+    };
+    auto restedPss = [&] {
+        waitUntil([] { return false; }, 3000);
+        return processTreePss();
+    };
+    for (int i = 0; i < 10; ++i)
+        editAndFollow();
+    const qint64 afterTen = restedPss();
+    for (int i = 10; i < edits; ++i)
+        editAndFollow();
+    const qint64 afterAll = restedPss();
+    std::printf("process tree memory (PSS) after 10 edits %.1f MiB, after %d %.1f MiB: %.2fx "
+                "(target <= 1.10x)\n",
+                double(afterTen) / 1024, edits, double(afterAll) / 1024,
+                double(afterAll) / double(std::max<qint64>(1, afterTen)));
     window.followPreview().close();
     return 0;
 }

@@ -14,9 +14,18 @@ const char Morph[] = R"JS(
   'use strict';
   if (!document.body)
     return 'reload';
+  // A media element, once made, stays in memory with its whole document until the page goes,
+  // also when it was only parsed here: two copies of the post for every update. So the texts
+  // are parsed with their audio and video tags renamed, and a renamed element becomes a real
+  // one only when it is copied into the page. Keys compare both sides renamed; what goes
+  // into the page from a parsed text gets the names back (asWritten).
+  var inertTag = /<(\/?)(audio|video)(?=[\s\/>])/gi, inertBack = /<(\/?)ostrel-inert-(audio|video)/gi;
+  var renamedIn = /<\/?ostrel-inert-(audio|video)/i;
+  function inert(text) { return text.replace(inertTag, '<$1ostrel-inert-$2'); }
+  function asWritten(text) { return text.replace(inertBack, '<$1$2'); }
   var parser = new DOMParser();
-  var before = parser.parseFromString(texts[0], 'text/html');
-  var after = parser.parseFromString(texts[1], 'text/html');
+  var before = parser.parseFromString(inert(texts[0]), 'text/html');
+  var after = parser.parseFromString(inert(texts[1]), 'text/html');
   function scripts(doc) {
     return Array.prototype.map.call(doc.querySelectorAll('script'), function (s) {
       return s.outerHTML;
@@ -29,9 +38,9 @@ const char Morph[] = R"JS(
   var players = /^(AUDIO|VIDEO|IFRAME|EMBED|OBJECT|SCRIPT|FRAME|FRAMESET)$/;
   function keyOf(node) {
     switch (node.nodeType) {
-    case Node.ELEMENT_NODE: return 'e' + node.outerHTML;
-    case Node.TEXT_NODE: return 't' + node.data;
-    case Node.COMMENT_NODE: return 'c' + node.data;
+    case Node.ELEMENT_NODE: return 'e' + inert(node.outerHTML);
+    case Node.TEXT_NODE: return 't' + inert(node.data);
+    case Node.COMMENT_NODE: return 'c' + inert(node.data);
     default: return 'o' + node.nodeType + node.nodeName;
     }
   }
@@ -53,10 +62,43 @@ const char Morph[] = R"JS(
         live.removeAttributeNode(old);
     }
     for (var j = 0; j < fresh.attributes.length; ++j) {
-      var a = fresh.attributes[j];
-      if (live.getAttributeNS(a.namespaceURI, a.localName) !== a.value)
-        live.setAttributeNS(a.namespaceURI, a.name, a.value);
+      var a = fresh.attributes[j], value = asWritten(a.value);
+      if (live.getAttributeNS(a.namespaceURI, a.localName) !== value)
+        live.setAttributeNS(a.namespaceURI, a.name, value);
     }
+  }
+  // A copy of a parsed node for the page, with real players and the texts as written.
+  function adopt(node) {
+    var copy = document.importNode(node, true);
+    var walker = document.createTreeWalker(copy, NodeFilter.SHOW_ALL), n, renamed = [];
+    for (n = copy; n; n = walker.nextNode()) {
+      if (n.nodeType === Node.ELEMENT_NODE) {
+        for (var i = 0; i < n.attributes.length; ++i) {
+          var a = n.attributes[i];
+          if (renamedIn.test(a.value))
+            a.value = asWritten(a.value);
+        }
+        if (/^ostrel-inert-(audio|video)$/.test(n.localName))
+          renamed.push(n);
+      } else if (n.nodeType === Node.TEXT_NODE || n.nodeType === Node.COMMENT_NODE) {
+        if (renamedIn.test(n.data))
+          n.data = asWritten(n.data);
+      }
+    }
+    renamed.forEach(function (element) {
+      var real = document.createElement(element.localName.slice('ostrel-inert-'.length));
+      for (var i = 0; i < element.attributes.length; ++i) {
+        var a = element.attributes[i];
+        real.setAttributeNS(a.namespaceURI, a.name, a.value);
+      }
+      while (element.firstChild)
+        real.appendChild(element.firstChild);
+      if (element === copy)
+        copy = real;
+      else
+        element.parentNode.replaceChild(real, element);
+    });
+    return copy;
   }
   function morphable(live, fresh) {
     if (!live || live.nodeType !== fresh.nodeType || live.nodeName !== fresh.nodeName)
@@ -102,11 +144,11 @@ const char Morph[] = R"JS(
           syncAttributes(cursor, f);
           morphChildren(cursor, f);
         } else {
-          cursor.data = f.data;
+          cursor.data = asWritten(f.data);
         }
         cursor = cursor.nextSibling;
       } else {
-        live.insertBefore(document.importNode(f, true), cursor);
+        live.insertBefore(adopt(f), cursor);
       }
     }
     while (cursor) {
