@@ -51,6 +51,13 @@ for package in qt6-translations-l10n fonts-noto-cjk fontconfig libqt6widgets6 \
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
+# Qt's X11 platform plugin, whichever package holds it here (with the Gui library on Debian 12,
+# elsewhere qt6-qpa-plugins): without it no window opens.
+plugin_package="$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' | head -n1 | sed 's/[:,].*//')"
+[ -n "$plugin_package" ] || fail "no installed package holds Qt's X11 platform plugin"
+grep -Eq "(^|, )$plugin_package( |,|$)" <<<"$depends" ||
+    fail "Depends lacks $plugin_package, which holds Qt's X11 platform plugin: $depends"
+
 # Nothing runs at install or removal (a private module needs no ldconfig).
 mkdir "$out/control"
 dpkg-deb -e "$deb" "$out/control"
