@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QStringEncoder>
@@ -319,9 +320,16 @@ void TestOpenFile::ctrlOAsksForAFile()
 
     QTest::keyClick(&m_window->editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_window->editor().text(), QByteArray("from Ctrl+O"));
-    // The same file types as saving, in the current folder.
+    // Web pages first (the saved pages show at once), in the current folder.
     QCOMPARE(m_openDialog.opened.size(), 2);
-    QCOMPARE(m_openDialog.opened.first().filter, SaveFlow::FileTypes);
+    QCOMPARE(m_openDialog.opened.first().filter, OpenFileTypes);
+    QCOMPARE(m_openDialog.opened.first().filterIndex, 0);
+    QFileDialog dialog;
+    platform::SystemOpenFileDialog::configure(dialog, m_openDialog.opened.first());
+    QCOMPARE(dialog.nameFilters(),
+             QStringList({QStringLiteral("网页文件 (*.htm *.html)"),
+                          QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")}));
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("网页文件 (*.htm *.html)"));
     QCOMPARE(m_openDialog.opened.first().initialDirectory,
              QDir::toNativeSeparators(m_folder->path()));
 }

@@ -338,7 +338,7 @@ bool MainWindow::openFile(const QString &path)
 void MainWindow::chooseFileToOpen()
 {
     platform::OpenDialogSettings settings;
-    settings.filter = SaveFlow::FileTypes;
+    settings.filter = OpenFileTypes;
     settings.initialDirectory = m_workFolder.path();
     const QString path = m_services.openDialog.open(settings, this);
     if (!path.isEmpty())
