@@ -31,6 +31,7 @@
 #include "ui/editor/FindReplace.h"
 #include "ui/editor/ForumSettings.h"
 #include "ui/editor/HtmlColouring.h"
+#include "ui/widgets/ActionNote.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/windows/FileDrops.h"
 #include "ui/windows/FreeDrag.h"
@@ -128,6 +129,11 @@ void MainWindow::wireButtons()
     onClicked("全选复制1", [this] {
         SelectAll(*m_editor);
         Copy(*m_editor);
+        // The bytes of the UTF-8 text put on the clipboard (an empty editor copies nothing).
+        const long bytes = m_editor->length();
+        ActionNote::show(&m_controls.get<QWidget>("全选复制1"),
+                         bytes > 0 ? QStringLiteral("已复制 %1 字节").arg(bytes)
+                                   : QStringLiteral("没有代码可复制"));
     });
 
     // Each click opens its dialog afresh from the design and waits until it has closed.
@@ -137,7 +143,12 @@ void MainWindow::wireButtons()
         });
 
     onClicked("实时预览1", [this] { preview(); });
-    onClicked("保存文本1", [this] { m_saveFlow->save(); });
+    onClicked("保存文本1", [this] {
+        if (m_saveFlow->save())
+            ActionNote::show(
+                &m_controls.get<QWidget>("保存文本1"),
+                QStringLiteral("已保存：%1").arg(QFileInfo(m_saveFlow->fileName()).fileName()));
+    });
     onClicked("关于按钮3", [this] { showAbout(); });
     // The picture buttons stay out of the Tab cycle; Alt+1 ... Alt+7 press them in row order.
     int place = 0;

@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "snippets/SnippetFields.h"
 #include "ui/editor/EditorOperations.h"
+#include "ui/widgets/ActionNote.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -346,6 +347,7 @@ void SnippetLibraryWindow::saveFromEditor()
     }
     if (isVisible())
         fillList(name);
+    ActionNote::show(&m_editor, QStringLiteral("已存为片段：%1").arg(name));
 }
 
 void SnippetLibraryWindow::renameSelected()
