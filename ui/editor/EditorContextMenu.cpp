@@ -20,7 +20,7 @@ EditorContextMenu::EditorContextMenu(platform::ScintillaEditor &editor,
             addAction(QString::fromUtf8(text), this, [&editor, operation] { operation(editor); });
         action->setEnabled(enabled);
     };
-    add("撤消", Undo, editor.isUndoAvailable());
+    add("撤销", Undo, editor.isUndoAvailable());
     add("重复", Redo, editor.isRedoAvailable());
     addSeparator();
     add("剪切", Cut, hasSelection);
