@@ -32,6 +32,8 @@ expected="$out/expected"
     echo ./usr/share/applications/ostrelhtml.desktop
     echo ./usr/share/doc/ostrelhtml/changelog.gz
     echo ./usr/share/doc/ostrelhtml/copyright
+    echo ./usr/share/doc/ostrelhtml/mainwindow.png
+    echo ./usr/share/doc/ostrelhtml/使用说明.md
     for size in ${icon_sizes//;/ }; do
         echo "./usr/share/icons/hicolor/${size}x${size}/apps/ostrelhtml.png"
     done

@@ -17,6 +17,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/ShellOpener.h"
 #include "platform/TerminationSignals.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/app/PlayableFormatsCache.h"
@@ -35,6 +36,7 @@
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/windows/FileDrops.h"
 #include "ui/windows/FreeDrag.h"
+#include "ui/windows/Guide.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,6 +45,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QUrl>
 
 MainWindow::MainWindow(const Services &services, const QString &workFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -229,6 +232,13 @@ void MainWindow::showEditorMenu(const QPoint &at)
     menu.addSnippetItems([this] { snippetLibrary().saveFromEditor(); },
                          [this] { snippetLibrary().open(); });
     menu.addFollowPreviewItem(m_followPreview->isOpen(), [this] { m_followPreview->toggle(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("使用说明"), this, [this] {
+        const QString guide = guideFile();
+        if (guide.isEmpty() || !m_services.shellOpener.open(QUrl::fromLocalFile(guide)))
+            m_services.messageBoxes.showError(QStringLiteral("使用说明"),
+                                              QStringLiteral("无法打开使用说明。"));
+    });
     menu.exec(at);
 }
 
