@@ -7,6 +7,10 @@
 
 // Opening a file in the editor: which of its bytes the editor shows, and as which characters.
 
+// The open dialog's file types: the saved pages first, so that they show at once.
+inline const QString OpenFileTypes =
+    QStringLiteral("网页文件|*.htm;*.html|文本文件|*.txt|所有文件|*.*");
+
 // Larger files are refused: no post is that long, and the editor would crawl.
 constexpr qint64 MaxOpenFileSize = 64 * 1024 * 1024;
 

@@ -30,6 +30,8 @@ public:
 
     // The path the next save dialog starts at, as after a save there.
     void setFileName(const QString &path) { m_dialogSettings.fileName = path; }
+    // The path of the last save, or the one setFileName() gave.
+    QString fileName() const { return m_dialogSettings.fileName; }
 
 private:
     platform::ScintillaEditor &m_editor;

@@ -32,6 +32,8 @@ expected="$out/expected"
     echo ./usr/share/applications/ostrelhtml.desktop
     echo ./usr/share/doc/ostrelhtml/changelog.gz
     echo ./usr/share/doc/ostrelhtml/copyright
+    echo ./usr/share/doc/ostrelhtml/mainwindow.png
+    echo ./usr/share/doc/ostrelhtml/使用说明.md
     for size in ${icon_sizes//;/ }; do
         echo "./usr/share/icons/hicolor/${size}x${size}/apps/ostrelhtml.png"
     done
@@ -50,6 +52,13 @@ for package in qt6-translations-l10n fonts-noto-cjk fontconfig libqt6widgets6 \
     libqscintilla2-qt6-[0-9]+ libicu[0-9]+ libqt6webenginewidgets6 libqt6webenginecore6-bin; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+
+# Qt's X11 platform plugin, whichever package holds it here (with the Gui library on Debian 12,
+# elsewhere qt6-qpa-plugins): without it no window opens.
+plugin_package="$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' | head -n1 | sed 's/[:,].*//')"
+[ -n "$plugin_package" ] || fail "no installed package holds Qt's X11 platform plugin"
+grep -Eq "(^|, )$plugin_package( |,|$)" <<<"$depends" ||
+    fail "Depends lacks $plugin_package, which holds Qt's X11 platform plugin: $depends"
 
 # Nothing runs at install or removal (a private module needs no ldconfig).
 mkdir "$out/control"

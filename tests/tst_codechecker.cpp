@@ -19,6 +19,7 @@
 #include <Qsci/qscilexerhtml.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -422,6 +423,11 @@ void TestCodeChecker::checkCodeListsFindings()
     QCOMPARE(reportHeader(), QStringLiteral("没有发现问题。"));
     QCOMPARE(report->list().rowCount(), 0);
     QCOMPARE(m_boxes.shown.size(), 0);
+    // A screen reader reads the summary itself, the byte count included.
+    QLabel *summary = report->findChild<QLabel *>(QStringLiteral("检查结果说明"));
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(summary);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), reportHeaderWithLength());
 
     // Asked right after typing, before the pause is over: the list is of the text as it is,
     // and each row holds the whole message, the fix after its "：" too.

@@ -2,6 +2,7 @@
 // help, version and wrong arguments: answer and exit by itself, without a window and, for help
 // and version, without a display.
 #include "TemporaryHome.h"
+#include "platform/GraphicalDisplay.h"
 #include "ui/app/CommandLine.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ private slots:
     void program_data();
     void program();
     void helpColumnsLineUp();
+    void displayFound_data();
+    void displayFound();
 };
 
 using Action = CommandLineRequest::Action;
@@ -141,6 +144,11 @@ void TestCommandLine::program_data()
         << "ostrelhtml：未知的选项“-x”。\n" + usage;
     QTest::newRow("two files without a platform")
         << QStringList{"a.htm", "b.htm"} << 2 << QString() << "2 个";
+    // Starting a window without a display: a plain word in both languages and an exit code,
+    // not Qt's abort.
+    QTest::newRow("no display") << QStringList{} << 1 << QString() << noDisplayMessage();
+    QTest::newRow("a file, no display")
+        << QStringList{"a.htm"} << 1 << QString() << noDisplayMessage();
 }
 
 void TestCommandLine::program()
@@ -201,6 +209,47 @@ void TestCommandLine::helpColumnsLineUp()
     }
     QCOMPARE(starts.size(), 3); // -h, -v and the file
     QCOMPARE(starts.count(starts.first()), starts.size());
+}
+
+void TestCommandLine::displayFound_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("nothing") << QStringList{} << QString() << QString() << false;
+    QTest::newRow("empty DISPLAY") << QStringList{} << "DISPLAY" << QString() << false;
+    QTest::newRow("X11") << QStringList{} << "DISPLAY"
+                         << ":0" << true;
+    QTest::newRow("Wayland") << QStringList{} << "WAYLAND_DISPLAY"
+                             << "wayland-0" << true;
+    QTest::newRow("QT_QPA_PLATFORM") << QStringList{} << "QT_QPA_PLATFORM"
+                                     << "offscreen" << true;
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen"} << QString() << QString()
+                               << true;
+    QTest::newRow("--platform=") << QStringList{"--platform=vnc"} << QString() << QString() << true;
+    QTest::newRow("-platform without a value")
+        << QStringList{"-platform"} << QString() << QString() << false;
+    QTest::newRow("a file named like the option")
+        << QStringList{"--", "-platform", "x"} << QString() << QString() << false;
+    QTest::newRow("another variable") << QStringList{} << "XDG_SESSION_TYPE"
+                                      << "tty" << false;
+}
+
+void TestCommandLine::displayFound()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(bool, found);
+
+    QHash<QString, QString> environment;
+    if (!variable.isEmpty())
+        environment.insert(variable, value);
+    QCOMPARE(
+        platform::graphicalDisplayAvailable(QStringList{"ostrelhtml"} + arguments, environment),
+        found);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

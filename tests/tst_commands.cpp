@@ -118,7 +118,7 @@ void TestCommands::menuIsTheTable()
     });
     poll.start(5);
     emit f.editor().contextMenuRequested(f.editor().mapToGlobal(QPoint(20, 20)));
-    QCOMPARE(shown, (QStringList{"撤消\t",
+    QCOMPARE(shown, (QStringList{"撤销\t",
                                  "重复\t",
                                  "-",
                                  "剪切\t",
@@ -140,7 +140,12 @@ void TestCommands::menuIsTheTable()
                                  "存为片段...\tCtrl+Shift+S",
                                  "我的片段...\tCtrl+Shift+L",
                                  "-",
-                                 "跟随预览\tF12"}));
+                                 "跟随预览\tF12",
+                                 "-",
+                                 "转为论坛代码\tCtrl+Shift+B",
+                                 "从论坛代码导入\t",
+                                 "-",
+                                 "使用说明\t"}));
     // Nothing to undo, redo, cut, copy or delete, and an empty clipboard.
     QCOMPARE(enabled.mid(0, 8),
              (QList<bool>{false, false, true, false, false, false, false, true}));

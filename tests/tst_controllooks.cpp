@@ -125,6 +125,7 @@ private slots:
     void lightenedFaceColour();
     void captionedButtonPaintsEachState();
     void captionedButtonClicksOnlyOnReleaseOverIt();
+    void customControlsMarkKeyboardFocus();
 
     void pictureButtonsFromTheDesign_data();
     void pictureButtonsFromTheDesign();
@@ -589,6 +590,55 @@ void TestControlLooks::hanTakesSimplifiedChineseForms()
     QVERIFY(!runs.isEmpty());
     for (const QGlyphRun &run : runs)
         QCOMPARE(run.rawFont().familyName(), QStringLiteral("Noto Sans CJK SC"));
+}
+
+// The custom-painted controls that take the focus draw a mark once Tab has brought it, and
+// look as before without it: the same pixels before focusing and after the focus has left.
+void TestControlLooks::customControlsMarkKeyboardFocus()
+{
+    Stage stage;
+    auto *first = new CaptionedPictureButton(QStringLiteral("复 制"), &stage.window);
+    first->setGeometry(20, 20, 75, 28);
+    first->setPalette(buttonPalette());
+    auto *link = new HyperlinkLabel(QStringLiteral("音画论坛"), &stage.window);
+    link->setGeometry(110, 20, 90, 20);
+    auto *last = new CaptionedPictureButton(QStringLiteral("剪 切"), &stage.window);
+    last->setGeometry(20, 60, 75, 28);
+    last->setPalette(buttonPalette());
+    for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(link),
+                       static_cast<QWidget *>(last)})
+        w->setFocusPolicy(Qt::StrongFocus);
+    QVERIFY(stage.show());
+    stage.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+
+    const QImage firstBefore = grabbed(first);
+    const QImage linkBefore = grabbed(link);
+    // Focus on `last` first, so that Tab moves it on to `first`, then to `link`.
+    last->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(last, Qt::Key_Tab);
+    QTRY_VERIFY(first->hasFocus());
+    const QImage firstFocused = grabbed(first);
+    QVERIFY2(firstFocused != firstBefore, "a button focused by Tab shows no mark");
+    // The mark is the button-text colour, where the plain face showed before.
+    const QColor ink = buttonPalette().color(QPalette::ButtonText);
+    int marked = 0;
+    for (int x = 0; x < firstFocused.width(); ++x)
+        for (int y = 0; y < firstFocused.height(); ++y)
+            if (firstFocused.pixelColor(x, y) != firstBefore.pixelColor(x, y)) {
+                QCOMPARE(firstFocused.pixelColor(x, y), ink);
+                ++marked;
+            }
+    QVERIFY2(marked >= 40, qPrintable(QStringLiteral("%1 pixels").arg(marked)));
+
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTRY_VERIFY(link->hasFocus());
+    QVERIFY2(grabbed(link) != linkBefore, "a link focused by Tab shows no mark");
+    // The focus gone, each looks as it did before.
+    QCOMPARE(grabbed(first), firstBefore);
+    QTest::keyClick(link, Qt::Key_Tab);
+    QTRY_VERIFY(last->hasFocus());
+    QCOMPARE(grabbed(link), linkBefore);
 }
 
 QTEST_MAIN(TestControlLooks)

@@ -440,7 +440,7 @@ void TestEditorOperations::contextMenu()
         texts << a->text();
         state += a->isEnabled() ? QString(QStringLiteral("URCcPDA")[texts.size() - 1]) : "_";
     }
-    QCOMPARE(texts, QStringList({"撤消", "重复", "剪切", "复制", "粘贴", "删除", "选择全部"}));
+    QCOMPARE(texts, QStringList({"撤销", "重复", "剪切", "复制", "粘贴", "删除", "选择全部"}));
     QCOMPARE(state, enabled);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,8 @@ private slots:
     void flashArrowKeysMoveAndSelect();
     void textKeepsLineBreaks();
     void engravedLabelHasWhiteCopy();
+    void pastedAddressReplacesPrefill_data();
+    void pastedAddressReplacesPrefill();
 
 private:
     // Clicks the dialog's opener; `whileOpen` runs inside the dialog's loop once it is
@@ -816,6 +819,75 @@ void TestInsertDialogs::engravedLabelHasWhiteCopy()
     };
     QVERIFY(whitePixels("透明标签1") > 10);
     QCOMPARE(whitePixels("透明标签2"), 0);
+}
+
+// ---- a pasted address and the prefilled "http://" ----------------------------------------
+
+void TestInsertDialogs::pastedAddressReplacesPrefill_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("caret");     // where the paste goes; -1: where the dialog puts it
+    QTest::addColumn<QString>("typed"); // typed before the paste
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("image, as opened") << "ImageDialog"
+                                      << "图片地址1" << -1 << QString() << "https://a.cn/p.jpg"
+                                      << "https://a.cn/p.jpg";
+    QTest::newRow("link, after the prefill") << "LinkDialog"
+                                             << "超链接地址1" << 7 << QString() << "http://a.cn/"
+                                             << "http://a.cn/";
+    QTest::newRow("flash, inside the prefill")
+        << "FlashDialog"
+        << "swf地址1" << 4 << QString() << "https://a.cn/f.swf"
+        << "https://a.cn/f.swf";
+    QTest::newRow("music, other scheme, spaces around")
+        << "MusicDialog"
+        << "音乐地址编辑框1" << 7 << QString() << " mms://a.cn/m.wma\n"
+        << "mms://a.cn/m.wma";
+    QTest::newRow("embedded page") << "EmbedPageDialog"
+                                   << "嵌入编辑框1" << 7 << QString() << "https://b.cn/"
+                                   << "https://b.cn/";
+    // Not a whole address, or not only the prefill: the paste goes in as it does elsewhere.
+    QTest::newRow("no scheme") << "ImageDialog"
+                               << "图片地址1" << 7 << QString() << "a.cn/p.jpg"
+                               << "http://a.cn/p.jpg";
+    QTest::newRow("two words") << "ImageDialog"
+                               << "图片地址1" << 7 << QString() << "https://a.cn/ b"
+                               << "http://https://a.cn/ b";
+    QTest::newRow("after typing") << "ImageDialog"
+                                  << "图片地址1" << 7 << "x"
+                                  << "https://a.cn/"
+                                  << "http://xhttps://a.cn/";
+}
+
+void TestInsertDialogs::pastedAddressReplacesPrefill()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    QFETCH(int, caret);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+
+    QApplication::clipboard()->setText(pasted);
+    QString opened, after;
+    const ModalRun run = openAndRun(dialog, [&](InsertDialog &d) {
+        auto *edit = qobject_cast<QLineEdit *>(d.control(box));
+        QVERIFY(edit);
+        opened = edit->text();
+        edit->setFocus();
+        if (caret >= 0)
+            edit->setCursorPosition(caret);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        after = edit->text();
+        d.reject();
+    });
+    QVERIFY(run.opened);
+    QCOMPARE(opened, QStringLiteral("http://"));
+    QCOMPARE(after, expected);
 }
 
 QTEST_MAIN(TestInsertDialogs)

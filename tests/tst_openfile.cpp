@@ -12,6 +12,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QStringEncoder>
@@ -69,6 +72,7 @@ private slots:
     void openingIsOneUndoStep();
     void ctrlOAsksForAFile();
     void menuItemAsksForAFile();
+    void guideItemOpensTheGuide();
     void droppedFileOpens_data();
     void droppedFileOpens();
 
@@ -444,9 +448,16 @@ void TestOpenFile::ctrlOAsksForAFile()
 
     QTest::keyClick(&m_window->editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_window->editor().text(), QByteArray("from Ctrl+O"));
-    // The same file types as saving, in the current folder.
+    // Web pages first (the saved pages show at once), in the current folder.
     QCOMPARE(m_openDialog.opened.size(), 2);
-    QCOMPARE(m_openDialog.opened.first().filter, SaveFlow::FileTypes);
+    QCOMPARE(m_openDialog.opened.first().filter, OpenFileTypes);
+    QCOMPARE(m_openDialog.opened.first().filterIndex, 0);
+    QFileDialog dialog;
+    platform::SystemOpenFileDialog::configure(dialog, m_openDialog.opened.first());
+    QCOMPARE(dialog.nameFilters(),
+             QStringList({QStringLiteral("网页文件 (*.htm *.html)"),
+                          QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")}));
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("网页文件 (*.htm *.html)"));
     QCOMPARE(m_openDialog.opened.first().initialDirectory,
              QDir::toNativeSeparators(m_folder->path()));
 }
@@ -477,6 +488,39 @@ void TestOpenFile::menuItemAsksForAFile()
     QApplication::sendEvent(editor.viewport(), &event);
     QCOMPARE(chosen, QStringLiteral("打开..."));
     QCOMPARE(editor.text(), QByteArray("from the menu"));
+}
+
+// 使用说明 in the editor's menu hands the members' guide to the desktop.
+void TestOpenFile::guideItemOpensTheGuide()
+{
+    bool found = false;
+    QTimer::singleShot(50, this, [&found] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("使用说明") && action->isEnabled()) {
+                found = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    platform::ScintillaEditor &editor = m_window->editor();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            editor.viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(editor.viewport(), &event);
+    QVERIFY(found);
+    const QList<QUrl> &opened = m_fixture.shellOpener.opened;
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.first().isLocalFile(), qPrintable(opened.first().toString()));
+    QCOMPARE(QFileInfo(opened.first().toLocalFile()).fileName(), QStringLiteral("使用说明.md"));
+    QFile guide(opened.first().toLocalFile());
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QVERIFY(guide.readLine().startsWith("# OstrelHTML简易代码编辑器 使用说明"));
+    QVERIFY(m_boxes.shown.isEmpty());
 }
 
 void TestOpenFile::droppedFileOpens_data()

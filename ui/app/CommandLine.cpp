@@ -224,3 +224,19 @@ int answerWithoutWindow(const CommandLineRequest &request)
     }
     return 0;
 }
+
+QString noDisplayMessage()
+{
+    return QStringLiteral(
+        "ostrelhtml：没有图形显示，无法打开窗口。本程序需要图形桌面（X11 或 Wayland）："
+        "请在桌面的终端里启动它（用 su 或 ssh 登录的终端通常没有显示）。\n"
+        "ostrelhtml: no graphical display, so no window can open. This program needs a "
+        "graphical desktop (X11 or Wayland): start it from a terminal on the desktop (a "
+        "terminal logged in with su or ssh usually has no display).\n");
+}
+
+int answerWithoutDisplay()
+{
+    print(stderr, noDisplayMessage());
+    return noDisplayExitCode;
+}

@@ -44,3 +44,13 @@ QString versionLine();
 // Answers a request that needs no window: help or version on standard output (exit code 0),
 // a refusal and the usage on standard error (exit code 2). Returns the exit code.
 int answerWithoutWindow(const CommandLineRequest &request);
+
+// Without a graphical display the program cannot open its window: it says so on standard
+// error, in Chinese and in English, and ends with this code.
+inline constexpr int noDisplayExitCode = 1;
+
+// What it says then.
+QString noDisplayMessage();
+
+// Says it on standard error. Returns noDisplayExitCode.
+int answerWithoutDisplay();

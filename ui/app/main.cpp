@@ -1,3 +1,4 @@
+#include "platform/GraphicalDisplay.h"
 #include "platform/TerminationSignals.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/Startup.h"
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
             parseCommandLine(withoutToolkitOptions(argumentsOf(argc, argv)));
         early.answersAtOnce())
         return answerWithoutWindow(early);
+    // Without a display Qt would abort with advice to reinstall; say what is missing instead.
+    if (!platform::graphicalDisplayAvailable(argumentsOf(argc, argv)))
+        return answerWithoutDisplay();
 
     prepareProcess();
     QApplication app(argc, argv);

@@ -34,7 +34,7 @@ const std::vector<CommandRow> &commandTable()
     using C = Command;
     // Enter and Return are both listed: the keypad's Enter is another key.
     static const std::vector<CommandRow> table{
-        {C::Undo, "撤消", {}, NoKeys, 1},
+        {C::Undo, "撤销", {}, NoKeys, 1},
         {C::Redo, "重复", {}, NoKeys, 1},
         {C::Cut, "剪切", {}, NoKeys, 2},
         {C::Copy, "复制", {}, NoKeys, 2},
@@ -63,6 +63,7 @@ const std::vector<CommandRow> &commandTable()
          true},
         {C::ForumCode, "转为论坛代码", {key(Qt::CTRL | Qt::SHIFT | Qt::Key_B)}, InMainWindow, 9},
         {C::ForumCodeImport, "从论坛代码导入", {}, NoKeys, 9},
+        {C::Guide, "使用说明", {}, NoKeys, 10},
         {C::EditorMenu,
          "编辑器菜单（在插入点）",
          {key(Qt::SHIFT | Qt::Key_F10), key(Qt::Key_Menu)},

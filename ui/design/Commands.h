@@ -32,6 +32,7 @@ enum class Command
     FollowPreview,
     ForumCode,
     ForumCodeImport,
+    Guide,
     // Keys only.
     EditorMenu,
     Find,

@@ -52,6 +52,8 @@ QWidget *createEditBox(const ControlDesign &c, QWidget *parent)
         box->setFont(songFont());
     // The caret stands at the start of the text when the dialog opens.
     box->setCursorPosition(0);
+    if (c.qText().endsWith(QStringLiteral("://")))
+        replacePrefillWithPastedAddress(box);
     return box;
 }
 

@@ -23,7 +23,9 @@ CheckReportWindow::CheckReportWindow(CodeChecker &checker, QWidget *parent)
 
     m_header = new QLabel(this);
     m_header->setObjectName(QStringLiteral("检查结果说明"));
-    m_header->setAccessibleName(QStringLiteral("检查结果说明"));
+    // No fixed name: a screen reader reads a label's name, and this one's is its text (the
+    // summary and the byte count), announced as it changes.
+    m_header->setAccessibleDescription(QStringLiteral("检查结果说明"));
     m_header->setWordWrap(true);
     m_header->setTextFormat(Qt::PlainText);
     m_header->setTextInteractionFlags(Qt::TextSelectableByMouse);

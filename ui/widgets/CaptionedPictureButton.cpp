@@ -1,5 +1,7 @@
 #include "CaptionedPictureButton.h"
 
+#include "FocusMark.h"
+
 #include "ui/widgets/Pictures.h"
 
 #include <QBitmap>
@@ -65,4 +67,7 @@ void CaptionedPictureButton::paintEvent(QPaintEvent *)
     p.setPen(pal.color(QPalette::ButtonText));
     p.setFont(font());
     p.drawText(r.translated(shift), Qt::AlignCenter | Qt::TextWordWrap, text());
+
+    // 5. Where the keyboard has brought the focus.
+    drawKeyboardFocusMark(p, this, r.translated(shift), pal.color(QPalette::ButtonText));
 }

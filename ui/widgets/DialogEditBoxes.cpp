@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+
+#include <memory>
 
 MultiLineEditBox::MultiLineEditBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -67,4 +70,42 @@ QString editBoxText(const QWidget *editBox)
     if (auto *box = qobject_cast<const MultiLineEditBox *>(editBox))
         return box->text();
     return QString();
+}
+
+bool isWholeAddress(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:[^\\s]+$"));
+    return address.match(text).hasMatch();
+}
+
+void replacePrefillWithPastedAddress(QLineEdit *box)
+{
+    const QString prefill = box->text();
+    // The text before the latest change, whichever of the two signals comes first.
+    auto before = std::make_shared<QString>(prefill);
+    auto current = std::make_shared<QString>(prefill);
+    QObject::connect(box, &QLineEdit::textChanged, box, [before, current](const QString &text) {
+        if (text != *current) {
+            *before = *current;
+            *current = text;
+        }
+    });
+    QObject::connect(
+        box, &QLineEdit::textEdited, box, [box, prefill, before, current](const QString &text) {
+            const QString previous = text == *current ? *before : *current;
+            if (previous != prefill || text.size() <= prefill.size())
+                return;
+            // The pasted piece went in at one place of the prefill: the caret
+            // stands at its start when the dialog opens.
+            const qsizetype added = text.size() - prefill.size();
+            for (qsizetype at = 0; at <= prefill.size(); ++at) {
+                if (text.left(at) != prefill.left(at) || text.mid(at + added) != prefill.mid(at))
+                    continue;
+                const QString pasted = text.mid(at, added).trimmed();
+                if (isWholeAddress(pasted)) {
+                    box->setText(pasted);
+                    return;
+                }
+            }
+        });
 }

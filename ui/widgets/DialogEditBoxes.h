@@ -36,3 +36,13 @@ private:
 
 // The text of a dialog's edit box as the handlers read it; empty for other widgets.
 QString editBoxText(const QWidget *editBox);
+
+class QLineEdit;
+
+// While `box` holds only its prefilled address start (the "http://" the dialogs show), a whole
+// address pasted or dropped into it, one starting with a scheme ("https://…", "mms://…"),
+// replaces that start instead of landing beside it ("http://http://…"). Typing is unchanged.
+void replacePrefillWithPastedAddress(QLineEdit *box);
+
+// Whether `text` is a whole address: a scheme, a colon and no spaces ("https://a.cn/b").
+bool isWholeAddress(const QString &text);

@@ -1,5 +1,7 @@
 #include "HyperlinkLabel.h"
 
+#include "FocusMark.h"
+
 #include "platform/ShellOpener.h"
 
 #include <QEnterEvent>
@@ -19,6 +21,7 @@ void HyperlinkLabel::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(m_hovered || m_visited ? hotColour() : captionColour());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+    drawKeyboardFocusMark(p, this, rect(), captionColour(), 1);
 }
 
 void HyperlinkLabel::mousePressEvent(QMouseEvent *e)

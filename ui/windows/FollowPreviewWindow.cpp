@@ -56,7 +56,8 @@ FollowPreviewWindow::FollowPreviewWindow(platform::BrowserFactory &browsers,
     m_pause->setAccessibleName(QStringLiteral("暂停刷新"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("状态标签1"));
-    m_status->setAccessibleName(QStringLiteral("跟随预览状态"));
+    // Read by its text, as the check report's summary is.
+    m_status->setAccessibleDescription(QStringLiteral("跟随预览状态"));
     m_status->setWordWrap(true);
 
     auto *bottom = new QHBoxLayout;

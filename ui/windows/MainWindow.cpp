@@ -18,6 +18,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/ScintillaEditor.h"
+#include "platform/ShellOpener.h"
 #include "platform/TerminationSignals.h"
 #include "snippets/FixedSnippets.h"
 #include "ui/design/Commands.h"
@@ -32,10 +33,12 @@
 #include "ui/editor/FindReplace.h"
 #include "ui/editor/ForumSettings.h"
 #include "ui/editor/HtmlColouring.h"
+#include "ui/widgets/ActionNote.h"
 #include "ui/widgets/HyperlinkLabel.h"
 #include "ui/widgets/Pictures.h"
 #include "ui/windows/FileDrops.h"
 #include "ui/windows/FreeDrag.h"
+#include "ui/windows/Guide.h"
 #include "ui/windows/PlayableFormatsCache.h"
 
 #include <QAbstractButton>
@@ -44,6 +47,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QUrl>
 
 MainWindow::MainWindow(const Services &services, const QString &workFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -134,6 +138,11 @@ void MainWindow::wireButtons()
     onClicked("全选复制1", [this] {
         SelectAll(*m_editor);
         Copy(*m_editor);
+        // The bytes of the UTF-8 text put on the clipboard (an empty editor copies nothing).
+        const long bytes = m_editor->length();
+        ActionNote::show(&m_controls.get<QWidget>("全选复制1"),
+                         bytes > 0 ? QStringLiteral("已复制 %1 字节").arg(bytes)
+                                   : QStringLiteral("没有代码可复制"));
     });
 
     // Each click opens its dialog afresh from the design and waits until it has closed.
@@ -143,7 +152,12 @@ void MainWindow::wireButtons()
         });
 
     onClicked("实时预览1", [this] { preview(); });
-    onClicked("保存文本1", [this] { m_saveFlow->save(); });
+    onClicked("保存文本1", [this] {
+        if (m_saveFlow->save())
+            ActionNote::show(
+                &m_controls.get<QWidget>("保存文本1"),
+                QStringLiteral("已保存：%1").arg(QFileInfo(m_saveFlow->fileName()).fileName()));
+    });
     onClicked("关于按钮3", [this] { showAbout(); });
     connect(m_editor, &platform::ScintillaEditor::contextMenuRequested, this,
             [this](const QPoint &at) { showEditorMenu(at); });
@@ -206,6 +220,7 @@ void MainWindow::wireCommands()
     for (const auto &f : findCommands)
         c.on(f.command, this, [this, action = f.action] { (findReplace().*action)(); });
     c.on(Command::SnippetUndoDelete, this, [this] { snippetLibrary().undoDelete(); });
+    c.on(Command::Guide, this, &MainWindow::openGuide);
     c.on(Command::ForumCode, this, [this] { m_forumCode->open(); });
     c.on(Command::ForumCodeImport, this, [this] { m_forumCode->importFromClipboard(); });
     c.on(Command::ForumCodeWindowCopy, this, [this] {
@@ -371,9 +386,17 @@ bool MainWindow::openFile(const QString &path)
 void MainWindow::chooseFileToOpen()
 {
     platform::OpenDialogSettings settings;
-    settings.filter = SaveFlow::FileTypes;
+    settings.filter = OpenFileTypes;
     settings.initialDirectory = m_workFolder.path();
     const QString path = m_services.openDialog.open(settings, this);
     if (!path.isEmpty())
         openFile(path);
+}
+
+void MainWindow::openGuide()
+{
+    const QString guide = guideFile();
+    if (guide.isEmpty() || !m_services.shellOpener.open(QUrl::fromLocalFile(guide)))
+        m_services.messageBoxes.showError(QStringLiteral("使用说明"),
+                                          QStringLiteral("无法打开使用说明。"));
 }

@@ -90,6 +90,8 @@ private:
     void preview();
     void showEditorMenu(const QPoint &at);
     void insertNetMusic();
+    // The members' guide, handed to the desktop.
+    void openGuide();
     void editForumSettings();
     bool mayCloseWithoutDraft();
 

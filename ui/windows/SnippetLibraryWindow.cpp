@@ -9,6 +9,7 @@
 #include "snippets/SnippetFields.h"
 #include "ui/design/ToolWindows.h"
 #include "ui/editor/EditorOperations.h"
+#include "ui/widgets/ActionNote.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -334,6 +335,7 @@ void SnippetLibraryWindow::saveFromEditor()
     }
     if (isVisible())
         fillList(name);
+    ActionNote::show(&m_editor, QStringLiteral("已存为片段：%1").arg(name));
 }
 
 void SnippetLibraryWindow::renameSelected()
