@@ -5,11 +5,12 @@
 #   ohe_draft_bench   drafts: what keeping them costs typing, also while typing goes on
 #   ohe_find_bench    查找 / 替换 on 100 MB and 5 MB
 #   ohe_follow_bench  跟随预览 following a 50 KB post, and what it costs typing
+#   ohe_forumcode_bench 论坛代码: converting a 1 MB post, the window's update after a key
 # and at the end which ran, which were skipped and why.
 # They run on a virtual X server of their own (xvfb-run): they watch the windows they start on
 # that server and move its pointer, which they must not do on a desktop.
 # Options: --no-start, --no-preview, --no-paste, --no-typing (ohe_bench's parts), --no-drafts,
-# --no-find, --no-follow, --runs N (for all); others go to ohe_bench (see bench/ohe_bench.cpp).
+# --no-find, --no-follow, --no-forumcode, --runs N (for all); others go to ohe_bench (see bench/ohe_bench.cpp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 source "$root/scripts/setup.sh"
@@ -23,9 +24,10 @@ while (($#)); do
     arg="$1"
     shift
     case "$arg" in
-    --no-drafts | --no-find | --no-follow)
+    --no-drafts | --no-find | --no-follow | --no-forumcode)
         part="${arg#--no-}"
         [ "$part" != follow ] || part=跟随预览
+        [ "$part" != forumcode ] || part=论坛代码
         skip_reason[$part]="$arg"
         continue ;;
     --no-start | --no-preview | --no-paste | --no-typing) skip_reason[${arg#--no-}]="$arg" ;;
@@ -66,19 +68,20 @@ done
 if ((${#parts[@]})); then
     run "${parts[*]}" "$bench_dir/ohe_bench" "${ohe_bench_args[@]}"
 fi
-for part in drafts find 跟随预览; do
+for part in drafts find 跟随预览 论坛代码; do
     [ -z "${skip_reason[$part]:-}" ] || continue
     case "$part" in
     drafts) run drafts "$bench_dir/ohe_draft_bench" "${common_args[@]}" ;;
     find) run find "$bench_dir/ohe_find_bench" "${common_args[@]}" ;;
     跟随预览) run 跟随预览 "$bench_dir/ohe_follow_bench" "${common_args[@]}" ;;
+    论坛代码) run 论坛代码 "$bench_dir/ohe_forumcode_bench" "${common_args[@]}" ;;
     esac
 done
 
 echo
 echo "benchmarks run: ${ran[*]:-none}"
 if ((${#skip_reason[@]})); then
-    for part in start preview paste typing drafts find 跟随预览; do
+    for part in start preview paste typing drafts find 跟随预览 论坛代码; do
         [ -z "${skip_reason[$part]:-}" ] || echo "skipped: $part (${skip_reason[$part]})"
     done
 else

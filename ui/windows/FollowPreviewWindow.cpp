@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QUrl>
@@ -23,7 +22,6 @@ namespace {
 
 const QSize DefaultSize(480, 500);
 // How long after showing or refreshing an activation counts as brought by it.
-constexpr int HandBackMs = 1000;
 
 QString caption()
 {
@@ -93,33 +91,15 @@ void FollowPreviewWindow::showBeside(QWidget &mainWindow)
     // As tall as the main window, or taller; its kept place and size, once it has one.
     resize(DefaultSize.width(), qMax(DefaultSize.height(), mainWindow.frameGeometry().height()));
     ToolWindows::of(mainWindow).add(*this, QStringLiteral("followPreview"));
-    armHandBack();
+    m_handBack.arm();
     show();
     refresh();
 }
 
 void FollowPreviewWindow::changeEvent(QEvent *e)
 {
-    // Some window systems activate every window they show, whatever it asks for (Qt's
-    // offscreen platform always does; so do window managers that ignore the request), and
-    // Qt WebEngine shows a new view of its own when a page gets a new renderer. An
-    // activation that showing or refreshing brought is handed back at once, so the caret
-    // stays where the typing goes on; one the user brings, by a click here, is the user's.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_handBackTo &&
-        !m_handBackUntil.hasExpired() && !frameGeometry().contains(QCursor::pos())) {
-        QMetaObject::invokeMethod(m_handBackTo, &QWidget::activateWindow, Qt::QueuedConnection);
-        m_handBackTo = nullptr;
-    }
+    m_handBack.changed(*e);
     QWidget::changeEvent(e);
-}
-
-void FollowPreviewWindow::armHandBack()
-{
-    QWidget *active = QApplication::activeWindow();
-    if (!active || active == this)
-        return;
-    m_handBackTo = active;
-    m_handBackUntil.setRemainingTime(HandBackMs);
 }
 
 void FollowPreviewWindow::textChanged()
@@ -155,7 +135,7 @@ void FollowPreviewWindow::refresh()
     }
     m_busy = true;
     ++m_refreshes;
-    armHandBack();
+    m_handBack.arm();
     m_browser->showPageInPlace(path, *page,
                                [this](platform::InPlaceOutcome outcome) { refreshDone(outcome); });
 }

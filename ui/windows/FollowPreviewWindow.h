@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "ui/design/ActivationHandBack.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -65,8 +66,6 @@ private:
     void openInUserBrowser(const QUrl &address);
     void showRendererEnded(platform::RendererEnd how);
     void showStatus(const QString &text, bool trouble);
-    // Notes the active window, to hand an activation that follows back to it (changeEvent).
-    void armHandBack();
 
     platform::ScintillaEditor &m_editor;
     const WorkFolder &m_workFolder;
@@ -79,10 +78,7 @@ private:
     bool m_changedMeanwhile = false;
     bool m_outOfDate = false; // the text changed since the page shown was built
     int m_refreshes = 0;
-    // The window that was active when this one was shown or last refreshed, and how long an
-    // activation still counts as one that the showing or refreshing caused (see changeEvent).
-    QPointer<QWidget> m_handBackTo;
-    QDeadlineTimer m_handBackUntil;
+    ActivationHandBack m_handBack{*this};
 };
 
 // F12 and the editor menu's 跟随预览: opens and closes the follow preview of a main window.

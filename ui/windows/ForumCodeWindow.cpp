@@ -16,8 +16,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
-#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,7 +27,6 @@
 namespace {
 
 // How long after showing or refreshing an activation counts as brought by it.
-constexpr int HandBackMs = 1000;
 
 // Where the preview's page appears to be: a hidden name in the work folder, so that relative
 // addresses resolve as in the saved page. Nothing is written there.
@@ -127,7 +124,7 @@ QLabel &ForumCodeWindow::statusLine() const
 
 void ForumCodeWindow::showAndFollow()
 {
-    armHandBack();
+    m_handBack.arm();
     show();
     refresh();
 }
@@ -153,24 +150,8 @@ bool ForumCodeWindow::eventFilter(QObject *watched, QEvent *e)
 
 void ForumCodeWindow::changeEvent(QEvent *e)
 {
-    // Window systems that activate every window they show (Qt's offscreen platform does) would
-    // take the caret from the editor: an activation that showing brought is handed back.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_handBackTo &&
-        QDateTime::currentMSecsSinceEpoch() < m_handBackUntil &&
-        !frameGeometry().contains(QCursor::pos())) {
-        QMetaObject::invokeMethod(m_handBackTo, &QWidget::activateWindow, Qt::QueuedConnection);
-        m_handBackTo = nullptr;
-    }
+    m_handBack.changed(*e);
     QWidget::changeEvent(e);
-}
-
-void ForumCodeWindow::armHandBack()
-{
-    QWidget *active = QApplication::activeWindow();
-    if (!active || active == this)
-        return;
-    m_handBackTo = active;
-    m_handBackUntil = QDateTime::currentMSecsSinceEpoch() + HandBackMs;
 }
 
 void ForumCodeWindow::textChanged()
@@ -237,7 +218,7 @@ void ForumCodeWindow::showPreview()
         return;
     }
     m_busy = true;
-    armHandBack();
+    m_handBack.arm();
     m_browser->showPageInPlace(path, *page,
                                [this](platform::InPlaceOutcome outcome) { previewDone(outcome); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/ForumCode.h"
+#include "ui/design/ActivationHandBack.h"
 #include "ui/design/NamedControls.h"
 
 #include <QKeyCombination>
@@ -78,7 +79,6 @@ private:
     void showPreview();
     void previewDone(platform::InPlaceOutcome outcome);
     void showStatus(const QString &text, bool trouble);
-    void armHandBack();
 
     platform::ScintillaEditor &m_editor;
     const WorkFolder &m_workFolder;
@@ -91,8 +91,7 @@ private:
     bool m_changedMeanwhile = false;
     int m_refreshes = 0;
     int m_previews = 0;
-    QPointer<QWidget> m_handBackTo;
-    qint64 m_handBackUntil = 0;
+    ActivationHandBack m_handBack{*this};
 };
 
 // 转为论坛代码 (Ctrl+Shift+B wherever the focus is in the main window) and 从论坛代码导入.
