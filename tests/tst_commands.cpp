@@ -12,7 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -182,7 +182,7 @@ void TestCommands::keysReachTheirCommands()
                     target->window() == &window.findReplace());
     } else {
         window.snippetLibrary().open();
-        target = window.snippetLibrary().findChild<QListWidget *>(focus);
+        target = window.snippetLibrary().findChild<QListView *>(focus);
     }
     QVERIFY(target);
     target->setFocus();

@@ -10,6 +10,7 @@
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
 #include "platform/ScintillaEditor.h"
+#include "ui/design/ControlFactory.h"
 #include "ui/editor/ForumSettings.h"
 #include "ui/windows/ForumCodeWindow.h"
 #include "ui/windows/MainWindow.h"
@@ -320,7 +321,7 @@ void TestForumCodeWindow::byteCountAgainstTheForumsLimit()
     QCOMPARE(label.text(), forumLengthLine(QByteArray("[b]中文[/b]\n😀"), profile));
     QVERIFY(label.text().contains(QStringLiteral("22 字节")));
     QVERIFY(label.text().contains(QStringLiteral("20 字节")));
-    QVERIFY(label.styleSheet().contains(QStringLiteral("#c00000"))); // over the limit
+    QCOMPARE(label.styleSheet(), troubleStyle()); // over the limit
 
     editor().replaceAllRaw("<b>中</b>");
     window()->refresh();

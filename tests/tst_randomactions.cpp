@@ -222,6 +222,21 @@ void TestRandomActions::click(const char *name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Where two texts part, with a little of each around it, for a failure message.
+static QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 20);
+    return QStringLiteral("the text (%1 bytes) parts from the expected (%2 bytes) at %3: "
+                          "\"%4\" against \"%5\"")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(at)
+        .arg(QString::fromUtf8(actual.mid(from, 60)), QString::fromUtf8(expected.mid(from, 60)));
+}
+
 QString TestRandomActions::where() const
 {
     QStringList recent;
@@ -380,11 +395,12 @@ void TestRandomActions::runInsertDialog(const InsertDialogKind &kind)
     QVERIFY2(!expectedSnippet.isEmpty(), kind.name);
     const QByteArray expected =
         outcome == Ok ? before.left(at) + expectedSnippet + before.mid(at) : before;
-    QVERIFY2(editor.text() == expected,
-             qPrintable(QStringLiteral("%1 %2: %3")
+    const QByteArray text = editor.text();
+    QVERIFY2(text == expected,
+             qPrintable(QStringLiteral("%1 %2: %3; %4")
                             .arg(kind.name,
                                  outcome == Ok ? QStringLiteral("OK") : QStringLiteral("closed"),
-                                 where())));
+                                 where(), firstDifference(text, expected))));
 }
 
 void TestRandomActions::save(const QString &answer)
