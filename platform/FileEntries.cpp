@@ -139,6 +139,21 @@ Result<FileIdentity> createExclusively(const QByteArray &name, const QByteArray 
     return fromStat(st).identity;
 }
 
+// Reads into the whole of `into` unless the file ends first; how many bytes it read.
+qint64 readUpTo(int fd, QByteArray &into)
+{
+    qint64 done = 0;
+    while (done < into.size()) {
+        const ssize_t n = ::read(fd, into.data() + done, size_t(into.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 } // namespace
 
 EntryInfo lookAtEntry(const QString &path)
@@ -163,16 +178,7 @@ Result<FileContents> readRegularFile(const QString &path, qint64 limit)
     QByteArray read;
     if (ok) {
         read.resize(qsizetype(st.st_size));
-        qint64 done = 0;
-        while (done < read.size()) {
-            const ssize_t n = ::read(fd, read.data() + done, size_t(read.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ok = done == read.size();
+        ok = readUpTo(fd, read) == read.size();
     }
     ::close(fd);
     if (!ok)
@@ -193,16 +199,7 @@ Result<QByteArray> readRegularFileStart(const QString &path, qint64 count)
     QByteArray read;
     if (ok) {
         read.resize(qsizetype(qMin<qint64>(count, st.st_size)));
-        qint64 done = 0;
-        while (done < read.size()) {
-            const ssize_t n = ::read(fd, read.data() + done, size_t(read.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        read.truncate(qsizetype(done));
+        read.truncate(qsizetype(readUpTo(fd, read)));
     }
     ::close(fd);
     if (!ok)
