@@ -2,39 +2,10 @@
 // tree, in fresh programs in the new and the old mode.
 
 #include "BenchSupport.h"
+#include "ProcessTree.h"
 
 // ---------------------------------------------------------------------------------------
 // Child: previews in one program process, new or old mode by the environment.
-
-// PSS in KiB of this process's descendants: the browser's helper processes.
-qint64 descendantsPss()
-{
-    QHash<qint64, qint64> parentOf;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        parentOf.insert(pid, fields.value(1).toLongLong());
-    }
-    const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = 0;
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-        qint64 up = it.value();
-        for (int depth = 0; up > 1 && up != self && depth < 16; ++depth)
-            up = parentOf.value(up, 0);
-        if (up == self)
-            total += std::max<qint64>(0, smapsRollup(it.key(), "Pss:"));
-    }
-    return total;
-}
 
 // The probe the post carries: a block of this colour, 200 x 40 pixels.
 constexpr QRgb ProbeColour = 0x3060C0;

@@ -9,6 +9,7 @@
 // hundreds of updates, and the post holds a player. Target: after N at most 1.1x after 10.
 // Run on demand: `xvfb-run -a build/bench/ohe_follow_bench [--runs N] [--edits N]`.
 
+#include "ProcessTree.h"
 #include "platform/BrowserModule.h"
 #include "platform/EightBitText.h"
 #include "platform/MessageBoxes.h"
@@ -119,46 +120,6 @@ std::vector<double> typingLatency(platform::ScintillaEditor &editor, int keys)
     }
     editor.viewport()->removeEventFilter(&watch);
     return latencies;
-}
-
-// The "Pss:" line of a process's smaps_rollup, in KiB; 0 when it cannot be read.
-qint64 pssOf(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("Pss:", 0) == 0)
-            return std::stoll(line.substr(4));
-    return 0;
-}
-
-// PSS in KiB of this process and all its descendants (the browser's helper processes).
-qint64 processTreePss()
-{
-    QHash<qint64, qint64> parentOf;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
-        const QByteArray line = stat.readAll();
-        parentOf.insert(pid, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
-    }
-    const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = pssOf(self);
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-        qint64 up = it.value();
-        for (int depth = 0; up > 1 && up != self && depth < 16; ++depth)
-            up = parentOf.value(up, 0);
-        if (up == self)
-            total += pssOf(it.key());
-    }
-    return total;
 }
 
 } // namespace
